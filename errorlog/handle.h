@@ -1,0 +1,45 @@
+// The handle record behind the opaque ErrorHandler of the public header.
+#ifndef ERRORLOG_HANDLE_H
+#define ERRORLOG_HANDLE_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "errorlog.h"
+
+namespace errorlog {
+
+constexpr std::size_t kNameCapacity = 8;    // characters, without the NUL
+constexpr std::size_t kPathCapacity = 255;  // characters, without the NUL
+
+enum Channel : std::uint8_t {
+  kChannelConsole = 0x01,
+  kChannelExtra1 = 0x02,  // accepted and kept; writes nothing
+  kChannelFile = 0x04,
+  kChannelExtra2 = 0x08,  // accepted and kept; writes nothing
+};
+
+// Status codes the library itself returns.
+enum : StatusCode {
+  kStatusOk = 0x0000,
+  kStatusOutOfMemory = 0x0101,
+  kStatusSystemError = 0x0105,
+  kStatusBufferTooSmall = 0x0107,
+  kStatusNotImplemented = 0x0109,
+  kStatusPathTooLong = 0x0113,
+  kStatusInvalidParameter = 0x0402,
+};
+
+}  // namespace errorlog
+
+// Zero-filled at creation and never changed afterwards, so any number of
+// threads may read it at once without a lock.
+struct ErrorHandler {
+  char handlerName[errorlog::kNameCapacity + 1];
+  std::uint8_t channels;
+  std::uint8_t logLevel;
+  char logFilePath[errorlog::kPathCapacity + 1];  // empty when the file channel is off
+  std::uint8_t nameLength;                        // cached strlen(handlerName)
+};
+
+#endif  // ERRORLOG_HANDLE_H

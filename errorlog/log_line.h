@@ -1,0 +1,70 @@
+// Assembly of a log line and its output to the handle's channels.
+#ifndef ERRORLOG_LOG_LINE_H
+#define ERRORLOG_LOG_LINE_H
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+#include "handle.h"
+
+namespace errorlog {
+
+// Characters in a line, without its newline and NUL.
+constexpr std::size_t kLineCapacity = 255;
+
+// Length of "MM/DD/YYYY HH:MM:SS".
+constexpr std::size_t kTimeStampLength = 19;
+
+// Writes the local time t as "MM/DD/YYYY HH:MM:SS" into out (exactly
+// kTimeStampLength characters, no NUL). A time that cannot be converted, or
+// whose year has more than four digits, is written as "00/00/0000 00:00:00".
+void formatTimeStamp(std::int64_t t, char* out);
+
+// A line under construction: "MM/DD/YYYY HH:MM:SS [name:pid:tid] " followed by
+// the message, never longer than kLineCapacity characters. The buffer keeps
+// room behind the text for the newline that output adds.
+class LogLine {
+ public:
+  explicit LogLine(const ErrorHandler& handle);
+
+  // Appends text, cutting it at the end of the line.
+  void append(const char* text, std::size_t length);
+
+  // Formats the caller's message so that `keep` characters stay free after
+  // it for what must follow. A message that does not fit is cut and its end
+  // replaced by "..." so a reader sees the cut. The message ends at its first
+  // NUL, as any C string does.
+  void appendMessage(std::size_t keep, const char* format, std::va_list args);
+
+  const char* text() const { return text_; }
+  std::size_t length() const { return length_; }
+  std::size_t room() const { return kLineCapacity - length_; }
+
+  // Writes the line to the handle's channels.
+  void emit(const ErrorHandler& handle);
+
+ private:
+  char text_[kLineCapacity + 2];
+  std::size_t length_ = 0;
+};
+
+// True when the handle writes anywhere: lines for a handle without the
+// console or file channel need not be built at all.
+inline bool hasOutput(const ErrorHandler& handle) {
+  return (handle.channels & (kChannelConsole | kChannelFile)) != 0;
+}
+
+// Puts time, name, process and thread in front of text and writes the line.
+// Returns 0x0402 for a null handle, otherwise 0 whatever became of the output.
+StatusCode assembleLogLine(const ErrorHandler* handle, const char* text);
+
+// Writes line (length characters) with a newline to the console, flushing
+// it, and then appends it to the log file. line[length] and line[length + 1]
+// must be writable; they hold the newline while it is written. Failures are
+// not reported: a lost file line is simply tried again with the next line.
+void emitLogLine(const ErrorHandler& handle, char* line, std::size_t length);
+
+}  // namespace errorlog
+
+#endif  // ERRORLOG_LOG_LINE_H

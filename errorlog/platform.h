@@ -1,0 +1,71 @@
+// The operating system services the library needs, behind one small
+// interface. Each platform implements it in its own file (platform_posix.cpp,
+// platform_win.cpp); the build picks one. Nothing here throws, and every
+// function may be called from any thread at any time.
+#ifndef ERRORLOG_PLATFORM_H
+#define ERRORLOG_PLATFORM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+namespace errorlog {
+namespace platform {
+
+// A number identifying the calling process, and one identifying the calling
+// thread among all threads of the system (the id debuggers and process
+// listings show). Both are correct in the child after fork(). Called for
+// every line, so they must be cheap.
+std::uint32_t processId();
+std::uint32_t threadId();
+
+// The calling thread's last operating-system error number: errno on POSIX,
+// GetLastError() on Windows.
+int lastError();
+
+// The operating system's own text for an error number, written into out
+// (size bytes, always NUL-terminated when size > 0, cut to fit) exactly as
+// the system gives it, trailing line break included where the system adds
+// one. Returns the number of characters written; 0 when the system has no
+// text for the number or size is 0.
+std::size_t errorText(int error, char* out, std::size_t size);
+
+// Opens path for appending (creating it when missing, never truncating,
+// shared with other readers and writers), appends the size bytes at data as
+// one write at the end of the file, and closes it. data is text whose lines
+// end in '\n'; where the platform's text files end lines with CR LF, each
+// '\n' is stored as CR LF. size 0 only tests that the file can be opened.
+// No descriptor or handle is inherited by child processes or outlives the
+// call. Returns 0, or the operating-system error number of the failed step.
+int appendToFile(const char* path, const char* data, std::size_t size);
+
+// The local broken-down time of t (seconds since 1970 UTC) as the host's
+// time-zone setting gives it; false when t cannot be converted.
+bool localTime(std::int64_t t, std::tm* out);
+
+// The error state a caller may still want to inspect after a logging call:
+// errno, and on Windows also the thread's last error.
+struct SavedErrors {
+  int errnoValue;
+  std::uint32_t lastError;
+};
+SavedErrors saveErrors();
+void restoreErrors(const SavedErrors& saved);
+
+// Keeps the caller's error state across a call of the library: a caller may
+// log a failure and then still inspect the error that caused it.
+class PreservedErrors {
+ public:
+  PreservedErrors() : saved_(saveErrors()) {}
+  ~PreservedErrors() { restoreErrors(saved_); }
+  PreservedErrors(const PreservedErrors&) = delete;
+  PreservedErrors& operator=(const PreservedErrors&) = delete;
+
+ private:
+  SavedErrors saved_;
+};
+
+}  // namespace platform
+}  // namespace errorlog
+
+#endif  // ERRORLOG_PLATFORM_H

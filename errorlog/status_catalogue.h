@@ -1,0 +1,16 @@
+// The catalogue of status codes and firmware messages.
+#ifndef ERRORLOG_STATUS_CATALOGUE_H
+#define ERRORLOG_STATUS_CATALOGUE_H
+
+#include "errorlog.h"
+
+namespace errorlog {
+
+// The firmware message for the ASC and ASCQ of a firmware error code, or
+// null when the table has none. Common results (ASCQ 0x4F or less) are
+// found by the ASCQ alone, whatever the ASC.
+const char* lookupFirmwareMessage(StatusCode code);
+
+}  // namespace errorlog
+
+#endif  // ERRORLOG_STATUS_CATALOGUE_H

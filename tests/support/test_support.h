@@ -1,0 +1,96 @@
+// Helpers shared by the tests: temporary folders, files, child processes
+// and captured standard output. Platform specifics live in the
+// support_<platform>.cpp files.
+#ifndef ERRORLOG_TEST_SUPPORT_H
+#define ERRORLOG_TEST_SUPPORT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh, empty folder of its own, removed with everything in it when the
+// object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// The whole content of a file, byte for byte; empty when it does not exist.
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+
+// Splits text at '\n'; a last line without '\n' is kept as it is.
+std::vector<std::string> splitLines(const std::string& text);
+
+// The line terminator of the platform's text files: "\n" or "\r\n".
+const char* fileLineEnd();
+
+// The process and calling thread ids as the operating system reports them,
+// found independently of the library.
+std::uint32_t osProcessId();
+std::uint32_t osThreadId();
+
+// The text the operating system gives for an error number (strerror or
+// FormatMessage), as the library is expected to write it.
+std::string osErrorText(int error);
+
+// The error number of opening a file in a folder that does not exist.
+int missingFolderError();
+
+// The helper program errorlog_child, beside the test executable.
+std::string childProgram();
+
+// A child process running errorlog_child with the given arguments, its
+// standard output written to stdoutPath (discarded when empty).
+class ChildProcess {
+ public:
+  ChildProcess(const std::vector<std::string>& args, const std::string& stdoutPath);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Waits for the child and returns its exit status (-1 when it did not end
+  // normally or could not be started).
+  int wait();
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+// Runs errorlog_child to completion; returns its exit status.
+int runChild(const std::vector<std::string>& args, const std::string& stdoutPath = "");
+
+// Redirects this process's standard output (descriptor 1) into a file for
+// as long as the object lives; text() ends the capture and returns what was
+// written.
+class StdoutCapture {
+ public:
+  StdoutCapture();
+  ~StdoutCapture();
+  StdoutCapture(const StdoutCapture&) = delete;
+  StdoutCapture& operator=(const StdoutCapture&) = delete;
+
+  std::string text();
+
+ private:
+  void restore();
+  TempDir dir_;
+  int savedFd_;
+  bool active_;
+};
+
+}  // namespace testsupport
+
+#endif  // ERRORLOG_TEST_SUPPORT_H

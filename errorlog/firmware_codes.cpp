@@ -1,16 +1,101 @@
-// Placeholder until the firmware codes land.
+// Firmware error codes: the SCSI completion status and sense data of a
+// failed controller command folded into one status code, and taken apart.
+//
+// Layout: 0100 | sense key (bits 27-24) | ASC (23-16) | ASCQ (15-8) |
+// completion status (7-0).
+#include <cstdio>
+
 #include "errorlog.h"
+#include "handle.h"
+
+namespace {
+
+constexpr StatusCode kFirmwareErrorBase = 0x40000000;
+constexpr StatusCode kKindMask = 0xF0000000;
+// getVESKErrorDescription accepts any code with this bit, not only those
+// that isVESKErrorCode accepts; existing callers rely on the looser test.
+constexpr StatusCode kFirmwareBit = 0x40000000;
+
+// "completion status: 0xSS sense key: 0xK asc: 0xAA ascq: 0xQQ": every
+// field is masked to its width, so the text always has this length.
+constexpr std::uint32_t kDescriptionLength = 59;
+
+struct SenseFields {
+  std::uint8_t key;
+  std::uint8_t asc;
+  std::uint8_t ascq;
+};
+
+// Sense data come in two formats. Response codes 0x72 and 0x73 mark
+// descriptor format (key, ASC, ASCQ in bytes 1 to 3); every other value,
+// including the 0 that many callers leave there, is read as fixed format
+// (key in byte 2, ASC and ASCQ in bytes 12 and 13). A field is taken only
+// when length covers its byte, and fixed format takes ASC and ASCQ only
+// together. sense must hold length readable bytes, or be null for none.
+SenseFields readSense(const std::uint8_t* sense, std::uint32_t length) {
+  SenseFields fields{0, 0, 0};
+  if (sense == nullptr || length == 0) return fields;
+  const std::uint8_t responseCode = sense[0] & 0x7F;
+  if (responseCode == 0x72 || responseCode == 0x73) {
+    if (length >= 2) fields.key = sense[1] & 0x0F;
+    if (length >= 3) fields.asc = sense[2];
+    if (length >= 4) fields.ascq = sense[3];
+  } else {
+    if (length >= 3) fields.key = sense[2] & 0x0F;
+    if (length >= 14) {
+      fields.asc = sense[12];
+      fields.ascq = sense[13];
+    }
+  }
+  return fields;
+}
+
+}  // namespace
 
 extern "C" {
-ERRORLOG_EXPORT StatusCode ERRORLOG_CALL formVESKErrorCode(uint8_t, const uint8_t*, uint32_t) {
-  return 0;
+
+// A good completion is no error, whatever the sense data say.
+ERRORLOG_EXPORT StatusCode ERRORLOG_CALL formVESKErrorCode(uint8_t status, const uint8_t* sense,
+                                                           uint32_t senseLength) {
+  if (status == 0) return 0;
+  const SenseFields fields = readSense(sense, senseLength);
+  return kFirmwareErrorBase | static_cast<StatusCode>(fields.key) << 24 |
+         static_cast<StatusCode>(fields.asc) << 16 | static_cast<StatusCode>(fields.ascq) << 8 |
+         status;
 }
-ERRORLOG_EXPORT uint8_t ERRORLOG_CALL isVESKErrorCode(StatusCode) { return 0; }
-ERRORLOG_EXPORT uint8_t ERRORLOG_CALL getVESKErrorAsc(StatusCode) { return 0; }
-ERRORLOG_EXPORT uint8_t ERRORLOG_CALL getVESKErrorAscq(StatusCode) { return 0; }
-ERRORLOG_EXPORT uint8_t ERRORLOG_CALL getVESKErrorSenseKey(StatusCode) { return 0; }
-ERRORLOG_EXPORT uint8_t ERRORLOG_CALL getVESKErrorStatus(StatusCode) { return 0; }
-ERRORLOG_EXPORT StatusCode ERRORLOG_CALL getVESKErrorDescription(StatusCode, char*, uint32_t) {
-  return 0x0109;
+
+ERRORLOG_EXPORT uint8_t ERRORLOG_CALL isVESKErrorCode(StatusCode code) {
+  return (code & kKindMask) == kFirmwareErrorBase ? 1 : 0;
 }
+
+ERRORLOG_EXPORT uint8_t ERRORLOG_CALL getVESKErrorAsc(StatusCode code) {
+  return static_cast<uint8_t>(code >> 16);
 }
+
+ERRORLOG_EXPORT uint8_t ERRORLOG_CALL getVESKErrorAscq(StatusCode code) {
+  return static_cast<uint8_t>(code >> 8);
+}
+
+ERRORLOG_EXPORT uint8_t ERRORLOG_CALL getVESKErrorSenseKey(StatusCode code) {
+  return static_cast<uint8_t>(code >> 24 & 0x0F);
+}
+
+ERRORLOG_EXPORT uint8_t ERRORLOG_CALL getVESKErrorStatus(StatusCode code) {
+  return static_cast<uint8_t>(code);
+}
+
+// The buffer is written only on success, so a caller's old text survives a
+// rejected call.
+ERRORLOG_EXPORT StatusCode ERRORLOG_CALL getVESKErrorDescription(StatusCode code, char* buffer,
+                                                                 uint32_t bufferSize) {
+  if ((code & kFirmwareBit) == 0 || buffer == nullptr) return errorlog::kStatusInvalidParameter;
+  if (bufferSize < kDescriptionLength + 1) return errorlog::kStatusBufferTooSmall;
+  std::snprintf(buffer, bufferSize, "completion status: 0x%02X sense key: 0x%01X asc: 0x%02X ascq: 0x%02X",
+                static_cast<unsigned>(getVESKErrorStatus(code)),
+                static_cast<unsigned>(getVESKErrorSenseKey(code)),
+                static_cast<unsigned>(getVESKErrorAsc(code)),
+                static_cast<unsigned>(getVESKErrorAscq(code)));
+  return errorlog::kStatusOk;
+}
+
+}  // extern "C"

@@ -1,1 +1,67 @@
+#include "hex_dump.h"
 
+#include <cstddef>
+#include <cstring>
+
+namespace errorlog {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// Writes value in lower-case hex with at least four digits; returns the
+// number of digits (4 to 8).
+std::size_t putOffset(char* out, std::uint32_t value) {
+  std::size_t digits = 4;
+  while (digits < 8 && (value >> (4 * digits)) != 0) ++digits;
+  for (std::size_t i = 0; i < digits; ++i) {
+    out[i] = kHexDigits[(value >> (4 * (digits - 1 - i))) & 0xF];
+  }
+  return digits;
+}
+
+// "oooo-eeee:" for a line of count bytes from offset; a line of no bytes
+// ends one below where it starts.
+std::size_t putHeader(char* out, std::uint32_t offset, std::uint32_t count) {
+  std::size_t length = putOffset(out, offset);
+  out[length++] = '-';
+  length += putOffset(out + length, offset + count - 1);
+  out[length++] = ':';
+  return length;
+}
+
+}  // namespace
+
+std::uint32_t formatHexDumpLine(const std::uint8_t* data, std::uint32_t length,
+                                std::uint32_t offset, char* out, std::uint32_t outSize) {
+  if (data == nullptr || length == 0 || offset >= length || out == nullptr || outSize < 15) {
+    return 0;
+  }
+  std::uint32_t count = (outSize - 13) / 3;
+  if (count > kDumpBytesPerLine) count = kDumpBytesPerLine;
+  if (count > length - offset) count = length - offset;
+
+  char header[2 * 8 + 2];
+  std::size_t headerLength = putHeader(header, offset, count);
+  // Offsets of five or more digits widen the header beyond what the byte
+  // count above allows for; fewer bytes keep the line within outSize.
+  const std::size_t fitting = headerLength + 1 < outSize ? (outSize - 1 - headerLength) / 3 : 0;
+  if (fitting < count) {
+    count = static_cast<std::uint32_t>(fitting);
+    headerLength = putHeader(header, offset, count);
+  }
+
+  if (headerLength > outSize - 1) headerLength = outSize - 1;
+  std::memcpy(out, header, headerLength);
+  char* cursor = out + headerLength;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint8_t byte = data[offset + i];
+    cursor[0] = ' ';
+    cursor[1] = kHexDigits[byte >> 4];
+    cursor[2] = kHexDigits[byte & 0xF];
+    cursor += 3;
+  }
+  *cursor = '\0';
+  return count;
+}
+
+}  // namespace errorlog

@@ -1,8 +1,181 @@
-// Placeholder until the messages land.
+// The logging calls: informational, error, system-error and data messages.
+#include <cstdarg>
+#include <cstring>
+
 #include "errorlog.h"
-extern "C" {
-ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logInfoMsg(const ErrorHandler*, const char*, ...) { return 0; }
-ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logErrMsg(const ErrorHandler*, StatusCode, const char*, ...) { return 0; }
-ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logSysErrMsg(const ErrorHandler*, const char*, ...) { return 0; }
-ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logDataMsg(const ErrorHandler*, const uint8_t*, uint32_t, const char*, ...) { return 0; }
+#include "handle.h"
+#include "hex_dump.h"
+#include "log_line.h"
+#include "platform.h"
+
+using namespace errorlog;
+
+namespace {
+
+// The least handle level that writes each kind of message.
+constexpr std::uint8_t kLevelError = 1;
+constexpr std::uint8_t kLevelInfo = 2;
+constexpr std::uint8_t kLevelData = 3;
+
+constexpr char kErrorMark[] = "ERR ";
+constexpr std::size_t kErrorMarkLength = sizeof kErrorMark - 1;
+
+// The common gate of every message kind, taken before anything is formatted
+// or read. Returns false when the call is over; *result then holds its
+// status. A handle with only the channels that write nothing passes the gate
+// but has no line to build.
+bool admit(const ErrorHandler* handle, std::uint8_t level, const char* format,
+           StatusCode* result) {
+  *result = kStatusOk;
+  if (handle == nullptr) {
+    *result = kStatusInvalidParameter;
+    return false;
+  }
+  if (handle->channels == 0 || handle->logLevel < level) return false;
+  if (format == nullptr) {
+    *result = kStatusInvalidParameter;
+    return false;
+  }
+  return hasOutput(*handle);
 }
+
+// A short text built in place; the pieces that follow a message.
+class Suffix {
+ public:
+  void append(const char* text, std::size_t length) {
+    if (length > kLineCapacity - length_) length = kLineCapacity - length_;
+    std::memcpy(text_ + length_, text, length);
+    length_ += length;
+  }
+  void append(const char* text) { append(text, std::strlen(text)); }
+
+  void appendHex(std::uint32_t value) {
+    char digits[8];
+    std::size_t count = 0;
+    do {
+      digits[count++] = "0123456789abcdef"[value & 0xF];
+      value >>= 4;
+    } while (value != 0);
+    while (count > 0) append(&digits[--count], 1);
+  }
+
+  void appendDecimal(std::int64_t value) {
+    if (value < 0) append("-", 1);
+    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
+                                        : static_cast<std::uint64_t>(value);
+    char digits[20];
+    std::size_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0) append(&digits[--count], 1);
+  }
+
+  // Room at the end for the operating system's text, which is written there.
+  char* end() { return text_ + length_; }
+  std::size_t room() const { return kLineCapacity - length_; }
+  void grow(std::size_t length) { length_ += length; }
+
+  const char* text() const { return text_; }
+  std::size_t length() const { return length_; }
+
+ private:
+  char text_[kLineCapacity + 1];
+  std::size_t length_ = 0;
+};
+
+// Builds "<head><message><suffix>" and writes it. The caller's message is
+// what gets cut when the line is too long, so the suffix with the status
+// code, error number or data length always survives.
+void writeMessage(const ErrorHandler& handle, const char* head, std::size_t headLength,
+                  const Suffix* suffix, const char* format, std::va_list args) {
+  LogLine line(handle);
+  line.append(head, headLength);
+  const std::size_t keep = suffix != nullptr ? suffix->length() : 0;
+  line.appendMessage(keep, format, args);
+  if (suffix != nullptr) line.append(suffix->text(), suffix->length());
+  line.emit(handle);
+}
+
+}  // namespace
+
+extern "C" {
+
+ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logInfoMsg(const ErrorHandler* handle,
+                                                    const char* format, ...) {
+  StatusCode result;
+  if (!admit(handle, kLevelInfo, format, &result)) return result;
+  platform::PreservedErrors preserved;
+  std::va_list args;
+  va_start(args, format);
+  writeMessage(*handle, "", 0, nullptr, format, args);
+  va_end(args);
+  return kStatusOk;
+}
+
+ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logErrMsg(const ErrorHandler* handle, StatusCode code,
+                                                   const char* format, ...) {
+  StatusCode result;
+  if (!admit(handle, kLevelError, format, &result)) return result;
+  platform::PreservedErrors preserved;
+  Suffix suffix;
+  suffix.append(" - (0x");
+  suffix.appendHex(code);
+  suffix.append(") ");
+  suffix.append(getErrorDescription(code));
+  std::va_list args;
+  va_start(args, format);
+  writeMessage(*handle, kErrorMark, kErrorMarkLength, &suffix, format, args);
+  va_end(args);
+  return kStatusOk;
+}
+
+ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logSysErrMsg(const ErrorHandler* handle,
+                                                      const char* format, ...) {
+  StatusCode result;
+  if (!admit(handle, kLevelError, format, &result)) return result;
+  // Read before anything else of this call can change it.
+  const int error = platform::lastError();
+  platform::PreservedErrors preserved;
+  Suffix suffix;
+  suffix.append(" - syserr: (");
+  suffix.appendDecimal(error);
+  suffix.append(") ");
+  suffix.grow(platform::errorText(error, suffix.end(), suffix.room() + 1));
+  std::va_list args;
+  va_start(args, format);
+  writeMessage(*handle, kErrorMark, kErrorMarkLength, &suffix, format, args);
+  va_end(args);
+  return kStatusOk;
+}
+
+ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logDataMsg(const ErrorHandler* handle,
+                                                    const uint8_t* data, uint32_t length,
+                                                    const char* format, ...) {
+  StatusCode result;
+  if (!admit(handle, kLevelData, format, &result)) return result;
+  platform::PreservedErrors preserved;
+  Suffix suffix;
+  suffix.append(" (DATA length ");
+  suffix.appendDecimal(length);
+  suffix.append(")");
+  std::va_list args;
+  va_start(args, format);
+  writeMessage(*handle, "", 0, &suffix, format, args);
+  va_end(args);
+
+  // Each dump line is a line of its own, without time stamp or prefix.
+  char dumpLine[kLineCapacity + 2];
+  std::uint32_t offset = 0;
+  while (offset < length) {
+    const std::uint32_t covered =
+        formatHexDumpLine(data, length, offset, dumpLine, kLineCapacity);
+    if (covered == 0) break;
+    emitLogLine(*handle, dumpLine, std::strlen(dumpLine));
+    offset += covered;
+  }
+  return kStatusOk;
+}
+
+}  // extern "C"

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "test_support.h"
 
@@ -90,6 +91,69 @@ void StdoutCapture::restore() {
   ::dup2(savedFd_, STDOUT_FILENO);
   ::close(savedFd_);
   active_ = false;
+}
+
+struct BlockedStdout::Impl {
+  int readFd = -1;
+  int savedFd = -1;
+  std::size_t filler = 0;
+  std::string received;
+  std::thread reader;
+};
+
+BlockedStdout::BlockedStdout() : impl_(new Impl), supported_(false) {
+  int fds[2];
+  if (::pipe(fds) != 0) return;
+  ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+  const char chunk[512] = {0};
+  for (;;) {
+    const ssize_t written = ::write(fds[1], chunk, sizeof chunk);
+    if (written > 0) {
+      impl_->filler += static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EAGAIN) break;
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return;
+  }
+  // A last byte at a time until not even one fits.
+  while (::write(fds[1], chunk, 1) == 1) ++impl_->filler;
+  ::fcntl(fds[1], F_SETFL, 0);
+  std::fflush(stdout);
+  impl_->savedFd = ::dup(STDOUT_FILENO);
+  ::dup2(fds[1], STDOUT_FILENO);
+  ::close(fds[1]);
+  impl_->readFd = fds[0];
+  supported_ = true;
+}
+
+void BlockedStdout::release() {
+  if (!supported_ || impl_->reader.joinable()) return;
+  impl_->reader = std::thread([impl = impl_] {
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(impl->readFd, buffer, sizeof buffer)) > 0) {
+      impl->received.append(buffer, static_cast<std::size_t>(got));
+    }
+  });
+}
+
+std::string BlockedStdout::finish() {
+  if (!supported_) return "";
+  release();
+  std::fflush(stdout);
+  ::dup2(impl_->savedFd, STDOUT_FILENO);
+  ::close(impl_->savedFd);
+  impl_->reader.join();
+  ::close(impl_->readFd);
+  supported_ = false;
+  return impl_->received.size() > impl_->filler ? impl_->received.substr(impl_->filler) : "";
+}
+
+BlockedStdout::~BlockedStdout() {
+  finish();
+  delete impl_;
 }
 
 }  // namespace testsupport

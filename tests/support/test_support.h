@@ -91,6 +91,30 @@ class StdoutCapture {
   bool active_;
 };
 
+// Replaces standard output with a pipe that is already full, so the next
+// write to standard output blocks until release() drains the pipe. Lets a
+// test see what a call has done before its console write got through.
+// supported() is false where the platform cannot provide such a pipe.
+class BlockedStdout {
+ public:
+  BlockedStdout();
+  ~BlockedStdout();
+  BlockedStdout(const BlockedStdout&) = delete;
+  BlockedStdout& operator=(const BlockedStdout&) = delete;
+
+  bool supported() const { return supported_; }
+  // Drains the pipe from a thread of its own while the writer goes on; call
+  // finish() after the writer is done to get what reached the pipe after
+  // the filler.
+  void release();
+  std::string finish();
+
+ private:
+  struct Impl;
+  Impl* impl_;
+  bool supported_;
+};
+
 }  // namespace testsupport
 
 #endif  // ERRORLOG_TEST_SUPPORT_H

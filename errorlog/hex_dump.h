@@ -1,0 +1,25 @@
+// Formatting of the hex-dump lines that follow a data message.
+#ifndef ERRORLOG_HEX_DUMP_H
+#define ERRORLOG_HEX_DUMP_H
+
+#include <cstdint>
+
+namespace errorlog {
+
+// Bytes on one full dump line.
+constexpr std::uint32_t kDumpBytesPerLine = 16;
+
+// Formats the dump line for the bytes of data from offset on into out:
+// "oooo-eeee:" (first and last offset, lower-case hex, at least four digits)
+// and " xx" per byte, at most 16 bytes and at most (outSize - 13) / 3 of them.
+// Returns the number of bytes covered; 0, with out untouched, when data or
+// out is null, length is 0, offset is not below length or outSize is below
+// 15. Never writes more than outSize bytes: where wide offsets leave no room
+// for all the bytes the line covers fewer, and a line covering none still
+// gets its offsets, the last one below the first, cut to fit.
+std::uint32_t formatHexDumpLine(const std::uint8_t* data, std::uint32_t length,
+                                std::uint32_t offset, char* out, std::uint32_t outSize);
+
+}  // namespace errorlog
+
+#endif  // ERRORLOG_HEX_DUMP_H

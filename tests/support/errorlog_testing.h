@@ -1,0 +1,64 @@
+// Small helpers for tests that drive log handles.
+#ifndef ERRORLOG_TESTING_H
+#define ERRORLOG_TESTING_H
+
+#include <regex>
+#include <string>
+#include <utility>
+
+#include "errorlog.h"
+#include "test_support.h"
+
+namespace testsupport {
+
+inline ErrorHandlerConfig makeConfig(std::uint8_t level, bool console, const std::string* path,
+                                     const char* name = "TEST") {
+  ErrorHandlerConfig config{};
+  config.logToConsole = console ? 1 : 0;
+  config.logToFile = path != nullptr ? 1 : 0;
+  config.logFilePath = path != nullptr ? path->c_str() : nullptr;
+  config.logLevel = level;
+  config.handlerName = name;
+  return config;
+}
+
+// Runs body with standard output captured and returns what it printed.
+template <class Body>
+std::string captureConsole(Body&& body) {
+  StdoutCapture capture;
+  std::forward<Body>(body)();
+  return capture.text();
+}
+
+// The parts of a timestamped line; matched is false for any other line.
+struct ParsedLine {
+  bool matched = false;
+  std::string stamp, name, pid, tid, text;
+};
+
+inline ParsedLine parseLine(const std::string& line) {
+  static const std::regex pattern(
+      R"(^(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d) \[([^:\]]*):(\d+):(\d+)\] (.*)$)");
+  std::smatch match;
+  ParsedLine parsed;
+  if (std::regex_match(line, match, pattern)) {
+    parsed = {true, match[1], match[2], match[3], match[4], match[5]};
+  }
+  return parsed;
+}
+
+// The text of every timestamped line in output, in order, with any CR of
+// the platform's line ends removed.
+inline std::vector<std::string> messageTexts(const std::string& output) {
+  std::vector<std::string> texts;
+  for (std::string line : splitLines(output)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ParsedLine parsed = parseLine(line);
+    texts.push_back(parsed.matched ? parsed.text : "<raw> " + line);
+  }
+  return texts;
+}
+
+}  // namespace testsupport
+
+#endif  // ERRORLOG_TESTING_H

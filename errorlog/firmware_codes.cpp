@@ -90,11 +90,11 @@ ERRORLOG_EXPORT StatusCode ERRORLOG_CALL getVESKErrorDescription(StatusCode code
                                                                  uint32_t bufferSize) {
   if ((code & kFirmwareBit) == 0 || buffer == nullptr) return errorlog::kStatusInvalidParameter;
   if (bufferSize < kDescriptionLength + 1) return errorlog::kStatusBufferTooSmall;
-  std::snprintf(buffer, bufferSize, "completion status: 0x%02X sense key: 0x%01X asc: 0x%02X ascq: 0x%02X",
-                static_cast<unsigned>(getVESKErrorStatus(code)),
-                static_cast<unsigned>(getVESKErrorSenseKey(code)),
-                static_cast<unsigned>(getVESKErrorAsc(code)),
-                static_cast<unsigned>(getVESKErrorAscq(code)));
+  std::snprintf(
+      buffer, bufferSize, "completion status: 0x%02X sense key: 0x%01X asc: 0x%02X ascq: 0x%02X",
+      static_cast<unsigned>(getVESKErrorStatus(code)),
+      static_cast<unsigned>(getVESKErrorSenseKey(code)),
+      static_cast<unsigned>(getVESKErrorAsc(code)), static_cast<unsigned>(getVESKErrorAscq(code)));
   return errorlog::kStatusOk;
 }
 

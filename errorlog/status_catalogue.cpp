@@ -9,6 +9,9 @@
 
 namespace errorlog {
 
+// One entry to a line, texts unbroken, so that a text seen in a log is found
+// here by searching for it.
+// clang-format off
 constexpr StatusCodeEntry kStatusCodes[] = {
     {0x0000, "no error"},
     {0x0001, "unknown error"},
@@ -301,6 +304,7 @@ constexpr FirmwareMessageEntry kFirmwareMessages[] = {
     {0x8F, 0x56, "invalid parameter in the enclsoure management command"},
     {0x91, 0x51, "buzzer is disabled"},
 };
+// clang-format on
 
 namespace {
 
@@ -373,9 +377,9 @@ static_assert(kPendingIndex < kStatusCodeCount, "the table must hold the pending
 // The text of code, or null when the table lacks it.
 const char* findStatusText(StatusCode code) noexcept {
   const StatusCodeEntry* const end = std::end(kStatusCodes);
-  const StatusCodeEntry* const found =
-      std::lower_bound(std::begin(kStatusCodes), end, code,
-                       [](const StatusCodeEntry& entry, StatusCode key) { return entry.code < key; });
+  const StatusCodeEntry* const found = std::lower_bound(
+      std::begin(kStatusCodes), end, code,
+      [](const StatusCodeEntry& entry, StatusCode key) { return entry.code < key; });
   return found != end && found->code == code ? found->text : nullptr;
 }
 
@@ -386,11 +390,11 @@ const char* lookupFirmwareMessage(StatusCode code) noexcept {
   const auto ascq = static_cast<std::uint8_t>(code >> 8);
   const std::uint16_t key = ascq <= kLastCommonAscq ? ascq : firmwareMessageKey(asc, ascq);
   const FirmwareMessageEntry* const end = std::end(kFirmwareMessages);
-  const FirmwareMessageEntry* const found = std::lower_bound(
-      std::begin(kFirmwareMessages), end, key,
-      [](const FirmwareMessageEntry& entry, std::uint16_t wanted) {
-        return firmwareMessageKey(entry.asc, entry.ascq) < wanted;
-      });
+  const FirmwareMessageEntry* const found =
+      std::lower_bound(std::begin(kFirmwareMessages), end, key,
+                       [](const FirmwareMessageEntry& entry, std::uint16_t wanted) {
+                         return firmwareMessageKey(entry.asc, entry.ascq) < wanted;
+                       });
   if (found == end || firmwareMessageKey(found->asc, found->ascq) != key) return nullptr;
   return found->text;
 }

@@ -1,3 +1,46 @@
+// Time stamps of log lines, worked out under the tests' fixed time zone
+// (India, UTC+05:30, no daylight saving).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <string>
+
 #include "log_line.h"
+
+using errorlog::formatTimeStamp;
+using errorlog::kTimeStampLength;
+
+namespace {
+
+std::string stampOf(std::int64_t t) {
+  char text[kTimeStampLength + 1] = {};
+  formatTimeStamp(t, text);
+  return std::string(text, kTimeStampLength);
+}
+
+}  // namespace
+
+TEST(TimeStamp, MonthFirstTwoDigitFieldsAndFourDigitYearInLocalTime) {
+  struct Case {
+    std::int64_t utcSeconds;
+    const char* local;
+  };
+  const Case cases[] = {
+      {0, "01/01/1970 05:30:00"},
+      {1167687245, "01/02/2007 03:04:05"},  // 2007-01-01 21:34:05 UTC
+      {1154334909, "07/31/2006 14:05:09"},  // 2006-07-31 08:35:09 UTC
+      {951848999, "02/29/2000 23:59:59"},   // 2000-02-29 18:29:59 UTC
+      {2147483647, "01/19/2038 08:44:07"},  // the last second of a signed 32-bit count
+      {2147483648, "01/19/2038 08:44:08"},  // and the first one past it
+  };
+  for (const Case& c : cases) EXPECT_EQ(stampOf(c.utcSeconds), c.local) << c.utcSeconds;
+}
+
+TEST(TimeStamp, ATimeThatCannotBeConvertedStillGivesAStamp) {
+  for (std::int64_t t : {std::numeric_limits<std::int64_t>::max(),
+                         std::numeric_limits<std::int64_t>::min(),
+                         std::int64_t{253402300800}}) {  // year 10000
+    EXPECT_EQ(stampOf(t), "00/00/0000 00:00:00") << t;
+  }
+}

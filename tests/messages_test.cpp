@@ -1,0 +1,281 @@
+// The logging calls: levels, texts, suffixes, cuts and the caller's errno.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "errorlog.h"
+#include "errorlog_testing.h"
+#include "test_support.h"
+
+using testsupport::captureConsole;
+using testsupport::makeConfig;
+using testsupport::messageTexts;
+using testsupport::TempDir;
+
+namespace {
+
+constexpr StatusCode kInvalidParameter = 0x0402;
+
+// A handle on the console and a file in a fresh folder; the console is
+// captured while run() executes the calls.
+class LoggedHandle {
+ public:
+  explicit LoggedHandle(std::uint8_t level, bool console = true)
+      : path_(dir_.file("messages.log")) {
+    ErrorHandlerConfig config = makeConfig(level, console, &path_, "MSG");
+    captureConsole([&] { EXPECT_EQ(createErrorHandler(&handle_, &config), 0u); });
+    start_ = testsupport::readFile(path_).size();
+  }
+  ~LoggedHandle() { destroyErrorHandler(&handle_); }
+
+  const ErrorHandler* get() const { return handle_; }
+  const std::string& path() const { return path_; }
+
+  // Runs calls and returns the console output they made.
+  std::string run(const std::function<void()>& calls) const { return captureConsole(calls); }
+
+  // What the file received after the start line.
+  std::string fileSinceStart() const { return testsupport::readFile(path_).substr(start_); }
+
+ private:
+  TempDir dir_;
+  std::string path_;
+  ErrorHandler* handle_ = nullptr;
+  std::size_t start_ = 0;
+};
+
+enum class Kind { Info, Err, SysErr, Data };
+
+StatusCode logOne(Kind kind, const ErrorHandler* handle) {
+  static const std::uint8_t data[3] = {0xAB, 0xCD, 0xEF};
+  switch (kind) {
+    case Kind::Info:
+      return logInfoMsg(handle, "info %d", 1);
+    case Kind::Err:
+      return logErrMsg(handle, 0x4020, "err %d", 2);
+    case Kind::SysErr:
+      return logSysErrMsg(handle, "syserr %d", 3);
+    case Kind::Data:
+      return logDataMsg(handle, data, sizeof data, "data %d", 4);
+  }
+  return 0xFFFFFFFF;
+}
+
+const char* nameOf(Kind kind) {
+  switch (kind) {
+    case Kind::Info:
+      return "info";
+    case Kind::Err:
+      return "err";
+    case Kind::SysErr:
+      return "syserr";
+    case Kind::Data:
+      return "data";
+  }
+  return "?";
+}
+
+std::uint8_t levelNeeded(Kind kind) {
+  switch (kind) {
+    case Kind::Err:
+    case Kind::SysErr:
+      return 1;
+    case Kind::Info:
+      return 2;
+    case Kind::Data:
+      return 3;
+  }
+  return 0;
+}
+
+const Kind kAllKinds[] = {Kind::Info, Kind::Err, Kind::SysErr, Kind::Data};
+
+std::string strip(std::string text, char unwanted) {
+  text.erase(std::remove(text.begin(), text.end(), unwanted), text.end());
+  return text;
+}
+
+}  // namespace
+
+TEST(Levels, EachKindIsWrittenFromItsLevelOnAndDroppedBelowIt) {
+  for (std::uint8_t level : {0, 1, 2, 3, 255}) {
+    LoggedHandle handle(level);
+    for (Kind kind : kAllKinds) {
+      StatusCode result = 1;
+      const std::string console = handle.run([&] { result = logOne(kind, handle.get()); });
+      EXPECT_EQ(result, 0u) << nameOf(kind) << " at level " << int(level);
+      const bool written = level >= levelNeeded(kind);
+      const std::size_t lines = kind == Kind::Data ? 2 : 1;
+      EXPECT_EQ(testsupport::splitLines(console).size(), written ? lines : 0)
+          << nameOf(kind) << " at level " << int(level) << ": " << console;
+    }
+  }
+}
+
+TEST(Levels, HandlesWithoutOutputChannelsAndNullHandles) {
+  for (std::uint8_t level : {0, 1, 2, 3, 255}) {
+    ErrorHandlerConfig config = makeConfig(level, false, nullptr);
+    config.extraChannel1 = 1;
+    config.extraChannel2 = 1;
+    ErrorHandler* handle = nullptr;
+    ASSERT_EQ(createErrorHandler(&handle, &config), 0u);
+    for (Kind kind : kAllKinds) {
+      StatusCode result = 1;
+      EXPECT_EQ(captureConsole([&] { result = logOne(kind, handle); }), "");
+      EXPECT_EQ(result, 0u) << nameOf(kind);
+      EXPECT_EQ(logOne(kind, nullptr), kInvalidParameter) << nameOf(kind);
+    }
+    destroyErrorHandler(&handle);
+  }
+}
+
+TEST(Messages, NullFormatIsRefusedOnlyWhenTheMessageWouldBeWritten) {
+  LoggedHandle writing(3);
+  LoggedHandle silent(0);
+  for (const LoggedHandle* handle : {&writing, &silent}) {
+    const StatusCode expected = handle == &writing ? kInvalidParameter : 0;
+    const std::string console = handle->run([&] {
+      EXPECT_EQ(logInfoMsg(handle->get(), nullptr), expected);
+      EXPECT_EQ(logErrMsg(handle->get(), 1, nullptr), expected);
+      EXPECT_EQ(logSysErrMsg(handle->get(), nullptr), expected);
+      EXPECT_EQ(logDataMsg(handle->get(), nullptr, 0, nullptr), expected);
+    });
+    EXPECT_EQ(console, "");
+  }
+}
+
+TEST(Messages, TextsFollowPrintfConventions) {
+  struct Case {
+    std::function<void(const ErrorHandler*)> call;
+    const char* text;
+  };
+  const char* nothing = nullptr;
+  const Case cases[] = {
+      {[](const ErrorHandler* h) { logInfoMsg(h, "plain text, no conversions"); },
+       "plain text, no conversions"},
+      {[](const ErrorHandler* h) { logInfoMsg(h, "%d %u %x %X %05d %-3s| %c %%", -7, 7u, 255u,
+                                              255u, 42, "ab", 'z'); },
+       "-7 7 ff FF 00042 ab | z %"},
+      {[&](const ErrorHandler* h) { logInfoMsg(h, "null: %s", nothing); }, "null: (null)"},
+      {[](const ErrorHandler* h) { logInfoMsg(h, "%lld %llu", -9000000000LL, 18446744073709551615ULL); },
+       "-9000000000 18446744073709551615"},
+      {[](const ErrorHandler* h) { logInfoMsg(h, "%.2f %g", 3.14159, 0.5); }, "3.14 0.5"},
+      {[](const ErrorHandler* h) { logInfoMsg(h, "ends here%c and not here", 0); }, "ends here"},
+  };
+  for (const Case& c : cases) {
+    LoggedHandle handle(2);
+    const std::string console = handle.run([&] { c.call(handle.get()); });
+    EXPECT_EQ(messageTexts(console), std::vector<std::string>{c.text});
+    EXPECT_EQ(messageTexts(handle.fileSinceStart()), std::vector<std::string>{c.text});
+  }
+}
+
+TEST(Messages, ErrorLinesEndWithTheCodeAndItsDescription) {
+  struct Case {
+    StatusCode code;
+    const char* suffix;
+  };
+  const Case cases[] = {
+      {0x0000, " - (0x0) no error"},
+      {0x0002, " - (0x2) unknown error"},
+      {0x4020, " - (0x4020) physical drive not found"},
+      {0x80000005, " - (0x80000005) request is pending"},
+      {0x45845E02, " - (0x45845e02) invalid RAID level"},
+  };
+  for (const Case& c : cases) {
+    LoggedHandle handle(1);
+    const std::string console = handle.run([&] { logErrMsg(handle.get(), c.code, "op %d", 9); });
+    EXPECT_EQ(messageTexts(console), std::vector<std::string>{std::string("ERR op 9") + c.suffix});
+  }
+}
+
+TEST(Messages, SystemErrorLineCarriesTheLastErrorAndItsText) {
+  LoggedHandle handle(1);
+  TempDir dir;
+  const std::string missing = dir.file("no-such-file");
+  const std::string console = handle.run([&] {
+    FILE* file = std::fopen(missing.c_str(), "rb");
+    ASSERT_EQ(file, nullptr);
+    logSysErrMsg(handle.get(), "cannot open %s", "no-such-file");
+  });
+  // The system's text is kept as the system gives it, line break included
+  // where it has one; the comparison ignores carriage returns.
+  const std::string expected = "ERR cannot open no-such-file - syserr: (2) " +
+                               strip(testsupport::osErrorText(2), '\r');
+  for (const std::string& output : {console, handle.fileSinceStart()}) {
+    const std::string text = strip(output, '\r');
+    EXPECT_EQ(messageTexts(text).at(0), strip(strip(expected, '\n'), '\r')) << text;
+  }
+}
+
+TEST(Messages, LongMessagesAreCutBeforeTheirSuffixWithAVisibleMark) {
+  const std::string longText(5000, 'x');
+  const std::string longFormat = longText + "%s";
+  struct Case {
+    const char* name;
+    std::function<void(const ErrorHandler*)> call;
+    std::string suffix;
+  };
+  const Case cases[] = {
+      {"info", [&](const ErrorHandler* h) { logInfoMsg(h, "%s", longText.c_str()); }, ""},
+      {"info format", [&](const ErrorHandler* h) { logInfoMsg(h, longFormat.c_str(), ""); }, ""},
+      {"err", [&](const ErrorHandler* h) { logErrMsg(h, 0x4020, "%s", longText.c_str()); },
+       " - (0x4020) physical drive not found"},
+      {"syserr", [&](const ErrorHandler* h) { errno = 2; logSysErrMsg(h, "%s", longText.c_str()); },
+       " - syserr: (2) " + strip(strip(testsupport::osErrorText(2), '\r'), '\n')},
+      {"data", [&](const ErrorHandler* h) { logDataMsg(h, nullptr, 7, "%s", longText.c_str()); },
+       " (DATA length 7)"},
+  };
+  for (const Case& c : cases) {
+    LoggedHandle handle(3);
+    const std::string console = handle.run([&] {
+      c.call(handle.get());
+      logInfoMsg(handle.get(), "next");
+    });
+    for (const std::string& output : {console, handle.fileSinceStart()}) {
+      const auto lines = testsupport::splitLines(strip(output, '\r'));
+      ASSERT_GE(lines.size(), 2u) << c.name;
+      EXPECT_EQ(lines[0].size(), 255u) << c.name;
+      const std::string cutEnd = "x..." + c.suffix;
+      EXPECT_EQ(lines[0].substr(lines[0].size() - cutEnd.size()), cutEnd) << c.name;
+      const bool isError = c.suffix.rfind(" - ", 0) == 0;
+      EXPECT_EQ(testsupport::parseLine(lines[0]).text.rfind(isError ? "ERR xxx" : "xxx", 0), 0u)
+          << c.name;
+      EXPECT_EQ(testsupport::parseLine(lines.back()).text, "next") << c.name;
+    }
+  }
+}
+
+TEST(Messages, DataLengthIsPrintedUnsigned) {
+  LoggedHandle handle(3);
+  const std::string console =
+      handle.run([&] { logDataMsg(handle.get(), nullptr, 3000000000u, "huge"); });
+  EXPECT_EQ(messageTexts(console), std::vector<std::string>{"huge (DATA length 3000000000)"});
+}
+
+TEST(Messages, TheCallersErrnoSurvivesEveryCall) {
+  TempDir dir;
+  const std::string folder = dir.file("vanishing");
+  std::filesystem::create_directory(folder);
+  const std::string path = folder + "/errno.log";
+  ErrorHandlerConfig config = makeConfig(3, true, &path);
+  ErrorHandler* handle = nullptr;
+  captureConsole([&] { ASSERT_EQ(createErrorHandler(&handle, &config), 0u); });
+  for (bool fileWritable : {true, false}) {
+    if (!fileWritable) std::filesystem::remove_all(folder);
+    for (Kind kind : kAllKinds) {
+      captureConsole([&] {
+        errno = EDOM;
+        logOne(kind, handle);
+        EXPECT_EQ(errno, EDOM) << nameOf(kind) << (fileWritable ? "" : " with a failing file");
+      });
+    }
+  }
+  destroyErrorHandler(&handle);
+}

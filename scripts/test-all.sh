@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds and runs every test of the project:
+#   1. the native build (warnings are errors) with its whole suite;
+#   2. the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer;
+#   3. the concurrency tests under ThreadSanitizer;
+#   4. the Windows leg: both DLLs cross-built, the suite run under wine
+#      (skipped, and said so, when mingw-w64 or wine is missing, unless
+#      ERRORLOG_REQUIRE_WINDOWS=1).
+# Any failing step fails the script.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+
+step() { printf '\n=== %s\n' "$*"; }
+
+run_suite() {  # build-dir ctest-args... -- cmake-args...
+  local dir=$1; shift
+  local ctest_args=()
+  while [[ $# -gt 0 && $1 != -- ]]; do ctest_args+=("$1"); shift; done
+  [[ ${1:-} == -- ]] && shift
+  cmake -S . -B "$dir" -DERRORLOG_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" "${ctest_args[@]}"
+}
+
+step "native build and tests"
+run_suite build
+
+step "AddressSanitizer + UndefinedBehaviorSanitizer"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  run_suite build-asan -- -DERRORLOG_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+
+step "ThreadSanitizer (concurrency tests)"
+TSAN_OPTIONS=halt_on_error=1 run_suite build-tsan -L concurrency -- -DERRORLOG_SANITIZE=thread
+
+step "Windows leg"
+bash scripts/test-windows.sh
+
+step "all tests passed"

@@ -3,6 +3,7 @@
 //
 // Layout: 0100 | sense key (bits 27-24) | ASC (23-16) | ASCQ (15-8) |
 // completion status (7-0).
+#include <cstdint>
 #include <cstdio>
 
 #include "errorlog.h"
@@ -12,8 +13,8 @@ namespace {
 
 constexpr StatusCode kFirmwareErrorBase = 0x40000000;
 constexpr StatusCode kKindMask = 0xF0000000;
-// getVESKErrorDescription accepts any code with this bit, not only those
-// that isVESKErrorCode accepts; existing callers rely on the looser test.
+// getVESKErrorDescription tests this bit alone, so it also describes codes
+// that isVESKErrorCode rejects, such as 0xC0000000 and 0x50000000.
 constexpr StatusCode kFirmwareBit = 0x40000000;
 
 // "completion status: 0xSS sense key: 0xK asc: 0xAA ascq: 0xQQ": every

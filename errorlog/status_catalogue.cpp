@@ -326,8 +326,8 @@ constexpr bool firmwareMessagesAscend() {
   return true;
 }
 
-// A common result stored under a nonzero ASC, or an ASC-specific one stored
-// with a common ASCQ, could never be found.
+// Common ASCQs are looked up under ASC 0 only, so an entry with a common
+// ASCQ under any other ASC could never be found.
 constexpr bool firmwareMessagesReachable() {
   for (const FirmwareMessageEntry& entry : kFirmwareMessages) {
     if (entry.ascq <= kLastCommonAscq && entry.asc != 0) return false;

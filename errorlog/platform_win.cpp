@@ -1,0 +1,187 @@
+// Windows implementation of the platform layer.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform.h"
+
+namespace errorlog {
+namespace platform {
+namespace {
+
+// The system's text for an error, as FormatMessageA returns it: inserts such
+// as "%1" stay as they stand, because no insert arguments exist to be read.
+constexpr DWORD kMessageFlags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+
+// System texts are short; a text longer than this is fetched into a buffer
+// the system allocates, so no text is ever cut below what `size` allows.
+constexpr std::size_t kMessageScratch = 1024;
+
+// Every writer of a log file holds an exclusive lock on this one byte for
+// the length of its write. Windows itself places each write of an
+// append-only handle at the end of the file as a whole, but wine 8 carries
+// it out as "query the size, then write there", so without the lock lines
+// of concurrent writers overwrite and tear one another, even between
+// threads of one process. The byte lies far beyond any real file size, so
+// the lock never covers data that a reader or another program might lock,
+// and below 2^63, so offset and length stay valid as signed 64-bit values,
+// as some file systems require of a lock range.
+constexpr unsigned long long kAppendLockOffset = 0x7FFFFFFF00000000ull;
+
+// A line is at most 257 bytes, so its CR LF form (at most twice as long)
+// always fits here; larger data is converted into a heap buffer instead.
+constexpr std::size_t kConvertScratch = 1024;
+
+// An open that meets a sharing violation (another program holds the file
+// without sharing it) or a pending delete (the file was deleted while
+// someone still had it open; Windows reports ERROR_ACCESS_DENIED for it,
+// wine opens the doomed file instead) is tried again this many times, after
+// waits doubling from 1 ms: about 30 ms in all before the line is given up.
+constexpr int kOpenRetries = 5;
+
+bool worthRetrying(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+// Opens path for appending only. Without FILE_WRITE_DATA every write of the
+// handle goes to the end of the file, whatever the file position says. The
+// handle is not inheritable (no security attributes), so a child process
+// started by another thread meanwhile never receives it. On failure returns
+// INVALID_HANDLE_VALUE with the error of the last failed attempt in *error;
+// a successful open of an existing file also sets the last error (to
+// ERROR_ALREADY_EXISTS), which is never reported.
+HANDLE openForAppend(const char* path, DWORD* error) {
+  DWORD wait = 1;
+  for (int attempt = 0;; ++attempt) {
+    const HANDLE file = ::CreateFileA(path, FILE_APPEND_DATA,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    *error = ::GetLastError();
+    if (attempt == kOpenRetries || !worthRetrying(*error)) return INVALID_HANDLE_VALUE;
+    ::Sleep(wait);
+    wait *= 2;
+  }
+}
+
+// Writes the bytes in one WriteFile while holding the append lock. A lock
+// that is refused (a file system without byte-range locks, or a system that
+// grants them only to handles with read or write-data access) does not cost
+// the line: the write still goes to the end of the file in one call.
+DWORD writeLocked(HANDLE file, const char* bytes, DWORD count) {
+  OVERLAPPED range{};
+  range.Offset = static_cast<DWORD>(kAppendLockOffset & 0xFFFFFFFFu);
+  range.OffsetHigh = static_cast<DWORD>(kAppendLockOffset >> 32);
+  // The handle is synchronous, so LockFileEx returns once the lock is held.
+  const bool locked = ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &range) != FALSE;
+
+  DWORD result = 0;
+  DWORD written = 0;
+  if (!::WriteFile(file, bytes, count, &written, nullptr)) {
+    result = ::GetLastError();
+  } else if (written != count) {
+    // The rest is not written after it, where another writer's line may
+    // already stand.
+    result = ERROR_DISK_FULL;
+  }
+  if (locked) ::UnlockFileEx(file, 0, 1, 0, &range);
+  return result;
+}
+
+}  // namespace
+
+std::uint32_t processId() { return static_cast<std::uint32_t>(::GetCurrentProcessId()); }
+
+std::uint32_t threadId() { return static_cast<std::uint32_t>(::GetCurrentThreadId()); }
+
+int lastError() { return static_cast<int>(::GetLastError()); }
+
+std::size_t errorText(int error, char* out, std::size_t size) {
+  if (out == nullptr || size == 0) return 0;
+  out[0] = '\0';
+  const DWORD number = static_cast<DWORD>(error);
+
+  // FormatMessageA fails on a buffer too small for the whole text, after
+  // writing part of it, so the text is never formatted into out directly.
+  char scratch[kMessageScratch];
+  const char* text = scratch;
+  char* allocated = nullptr;
+  DWORD length = ::FormatMessageA(kMessageFlags, nullptr, number, 0, scratch,
+                                  static_cast<DWORD>(sizeof scratch), nullptr);
+  if (length == 0 && ::GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    length = ::FormatMessageA(kMessageFlags | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, number, 0,
+                              reinterpret_cast<char*>(&allocated), 0, nullptr);
+    text = allocated;
+  }
+  std::size_t copied = 0;
+  if (length != 0 && text != nullptr) {
+    copied = length < size - 1 ? static_cast<std::size_t>(length) : size - 1;
+    std::memcpy(out, text, copied);
+  }
+  out[copied] = '\0';
+  if (allocated != nullptr) ::LocalFree(allocated);
+  return copied;
+}
+
+int appendToFile(const char* path, const char* data, std::size_t size) {
+  if (path == nullptr || (data == nullptr && size != 0)) return ERROR_INVALID_PARAMETER;
+
+  // Text mode: every '\n' is stored as CR LF, as fopen(path, "a") would.
+  // The whole converted text must go out in one WriteFile, so it is built
+  // before the file is opened.
+  std::size_t newlines = 0;
+  for (std::size_t i = 0; i < size; ++i) newlines += data[i] == '\n';
+  if (size > MAXDWORD - newlines) return ERROR_ARITHMETIC_OVERFLOW;
+  const std::size_t converted = size + newlines;
+
+  char scratch[kConvertScratch];
+  char* buffer = scratch;
+  if (converted > sizeof scratch) {
+    buffer = static_cast<char*>(std::malloc(converted));
+    if (buffer == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  char* out = buffer;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == '\n') *out++ = '\r';
+    *out++ = data[i];
+  }
+
+  DWORD result = 0;
+  const HANDLE file = openForAppend(path, &result);
+  if (file != INVALID_HANDLE_VALUE) {
+    if (converted > 0) result = writeLocked(file, buffer, static_cast<DWORD>(converted));
+    ::CloseHandle(file);
+  }
+  if (buffer != scratch) std::free(buffer);
+  return static_cast<int>(result);
+}
+
+bool localTime(std::int64_t t, std::tm* out) {
+  // The 64-bit conversion: the runtime's time_t may be 32 bits wide.
+  const __time64_t converted = static_cast<__time64_t>(t);
+  return ::_localtime64_s(out, &converted) == 0;
+}
+
+SavedErrors saveErrors() {
+  // GetLastError first: nothing here may change it before it is read.
+  const DWORD lastError = ::GetLastError();
+  return SavedErrors{errno, static_cast<std::uint32_t>(lastError)};
+}
+
+void restoreErrors(const SavedErrors& saved) {
+  errno = saved.errnoValue;
+  // Last: restoring errno may go through the runtime, which may set it.
+  ::SetLastError(static_cast<DWORD>(saved.lastError));
+}
+
+}  // namespace platform
+}  // namespace errorlog

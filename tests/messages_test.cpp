@@ -101,6 +101,21 @@ std::string strip(std::string text, char unwanted) {
   return text;
 }
 
+// The lines of output that hold any text. A system text that ends with a
+// line break of its own (Windows) leaves an empty line after its message.
+std::size_t textLines(const std::string& output) {
+  std::size_t count = 0;
+  for (const std::string& line : testsupport::splitLines(strip(output, '\r'))) {
+    count += line.empty() ? 0 : 1;
+  }
+  return count;
+}
+
+// The characters of a system text's own line break (CR LF on Windows).
+std::size_t lineBreakLength(const std::string& text) {
+  return text.size() - strip(strip(text, '\r'), '\n').size();
+}
+
 }  // namespace
 
 TEST(Levels, EachKindIsWrittenFromItsLevelOnAndDroppedBelowIt) {
@@ -112,7 +127,7 @@ TEST(Levels, EachKindIsWrittenFromItsLevelOnAndDroppedBelowIt) {
       EXPECT_EQ(result, 0u) << nameOf(kind) << " at level " << int(level);
       const bool written = level >= levelNeeded(kind);
       const std::size_t lines = kind == Kind::Data ? 2 : 1;
-      EXPECT_EQ(testsupport::splitLines(console).size(), written ? lines : 0)
+      EXPECT_EQ(textLines(console), written ? lines : 0)
           << nameOf(kind) << " at level " << int(level) << ": " << console;
     }
   }
@@ -221,14 +236,20 @@ TEST(Messages, LongMessagesAreCutBeforeTheirSuffixWithAVisibleMark) {
     const char* name;
     std::function<void(const ErrorHandler*)> call;
     std::string suffix;
+    std::size_t lineBreak = 0;  // of the system text, which counts towards the 255
   };
   const Case cases[] = {
       {"info", [&](const ErrorHandler* h) { logInfoMsg(h, "%s", longText.c_str()); }, ""},
       {"info format", [&](const ErrorHandler* h) { logInfoMsg(h, longFormat.c_str(), ""); }, ""},
       {"err", [&](const ErrorHandler* h) { logErrMsg(h, 0x4020, "%s", longText.c_str()); },
        " - (0x4020) physical drive not found"},
-      {"syserr", [&](const ErrorHandler* h) { errno = 2; logSysErrMsg(h, "%s", longText.c_str()); },
-       " - syserr: (2) " + strip(strip(testsupport::osErrorText(2), '\r'), '\n')},
+      {"syserr",
+       [&](const ErrorHandler* h) {
+         testsupport::setOsError(2);
+         logSysErrMsg(h, "%s", longText.c_str());
+       },
+       " - syserr: (2) " + strip(strip(testsupport::osErrorText(2), '\r'), '\n'),
+       lineBreakLength(testsupport::osErrorText(2))},
       {"data", [&](const ErrorHandler* h) { logDataMsg(h, nullptr, 7, "%s", longText.c_str()); },
        " (DATA length 7)"},
   };
@@ -241,7 +262,7 @@ TEST(Messages, LongMessagesAreCutBeforeTheirSuffixWithAVisibleMark) {
     for (const std::string& output : {console, handle.fileSinceStart()}) {
       const auto lines = testsupport::splitLines(strip(output, '\r'));
       ASSERT_GE(lines.size(), 2u) << c.name;
-      EXPECT_EQ(lines[0].size(), 255u) << c.name;
+      EXPECT_EQ(lines[0].size() + c.lineBreak, 255u) << c.name;
       const std::string cutEnd = "x..." + c.suffix;
       EXPECT_EQ(lines[0].substr(lines[0].size() - cutEnd.size()), cutEnd) << c.name;
       const bool isError = c.suffix.rfind(" - ", 0) == 0;

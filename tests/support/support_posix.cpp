@@ -27,6 +27,8 @@ std::string osErrorText(int error) { return std::strerror(error); }
 
 int missingFolderError() { return ENOENT; }
 
+void setOsError(int error) { errno = error; }
+
 std::string childProgram() {
   char self[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);

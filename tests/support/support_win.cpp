@@ -115,6 +115,8 @@ std::string osErrorText(int error) {
 
 int missingFolderError() { return ERROR_PATH_NOT_FOUND; }
 
+void setOsError(int error) { ::SetLastError(static_cast<DWORD>(error)); }
+
 std::string childProgram() {
   std::string self(MAX_PATH, '\0');
   for (;;) {

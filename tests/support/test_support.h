@@ -48,6 +48,11 @@ std::string osErrorText(int error);
 // The error number of opening a file in a folder that does not exist.
 int missingFolderError();
 
+// Sets the calling thread's last operating-system error, which a system-error
+// message reports, as a failed system call would: errno, or on Windows the
+// thread's last error.
+void setOsError(int error);
+
 // The helper program errorlog_child, beside the test executable.
 std::string childProgram();
 

@@ -89,7 +89,9 @@ echo "=== the tests under wine"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 # Wine's background processes keep the standard streams of whoever starts
-# them; started here on /dev/null, they never hold ctest's pipes open.
-wineserver -p </dev/null >/dev/null 2>&1
+# them; started here on /dev/null, they never hold ctest's pipes open. A
+# server that is running already makes wineserver -p fail (status 2), which
+# is fine: wineboot below fails if there is no usable server at all.
+wineserver -p </dev/null >/dev/null 2>&1 || true
 wine wineboot </dev/null >/dev/null 2>&1 || { echo "wineboot failed: wine cannot start its prefix" >&2; exit 1; }
 ctest --test-dir build-mingw64 --output-on-failure -j "$ctest_jobs"

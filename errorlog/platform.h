@@ -35,8 +35,11 @@ std::size_t errorText(int error, char* out, std::size_t size);
 // one write at the end of the file, and closes it. data is text whose lines
 // end in '\n'; where the platform's text files end lines with CR LF, each
 // '\n' is stored as CR LF. size 0 only tests that the file can be opened.
-// No descriptor or handle is inherited by child processes or outlives the
-// call. Returns 0, or the operating-system error number of the failed step.
+// No descriptor or handle of the file is inherited by child processes or
+// outlives the call. Where the file would take the number of a standard
+// stream the process has closed, the null device keeps that number from
+// then on, so console output does not keep landing in log files. Returns 0,
+// or the operating-system error number of the failed step.
 int appendToFile(const char* path, const char* data, std::size_t size);
 
 // The local broken-down time of t (seconds since 1970 UTC) as the host's

@@ -46,6 +46,20 @@ const IdCache& ids() {
 }
 [[maybe_unused]] const char* strerrorResult(const char* result, const char*) { return result; }
 
+// Closing the log file's descriptor on a standard stream's number would free
+// the number again, and every line would reopen the file there, each time
+// catching console lines of other threads. /dev/null takes the number for
+// good instead (atomically, by dup2), so the stream's output is lost as it
+// was on the closed descriptor and no later file lands there. /dev/null
+// stays inheritable, as a standard stream is. Where it cannot be opened the
+// descriptor is just closed.
+void plugStandardDescriptor(int fd) {
+  const int null = ::open("/dev/null", O_RDWR);
+  if (null < 0 || ::dup2(null, fd) < 0) ::close(fd);
+  // Opened on another closed standard number, it plugs that one too.
+  if (null > STDERR_FILENO) ::close(null);
+}
+
 }  // namespace
 
 std::uint32_t processId() { return ids().processId; }
@@ -85,7 +99,7 @@ int appendToFile(const char* path, const char* data, std::size_t size) {
     // their numbers; another thread's console output would land in it.
     const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     const int moveError = errno;
-    ::close(fd);
+    plugStandardDescriptor(fd);
     if (moved < 0) return moveError;
     fd = moved;
   }

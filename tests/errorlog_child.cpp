@@ -7,6 +7,16 @@
 //   errorlog_child writers PATH NAME THREADS LINES
 //       THREADS threads each write LINES numbered lines to PATH through one
 //       handle of their own: "<NAME> t<thread> n<line> <padding>".
+//   errorlog_child sharers PATH CLOSE THREADS LINES
+//       closes standard output first when CLOSE is 1 (exits 77 where the
+//       platform cannot), creates one handle on the console and PATH
+//       (level 3, name "S"), and lets THREADS threads write LINES rounds
+//       through it, one message of every kind a round:
+//         "t<thread> n<line> info", "ERR t<thread> n<line> err - (0x4020) ...",
+//         "ERR t<thread> n<line> syserr - syserr: (2) ...",
+//         "t<thread> n<line> data (DATA length 4)" and its dump line
+//         "0000-0003: <thread> <line, two bytes> aa";
+//       exits 0 when every call returned 0.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +25,7 @@
 #include <vector>
 
 #include "errorlog.h"
+#include "test_support.h"
 
 namespace {
 
@@ -61,6 +72,42 @@ int writers(const char* path, const char* name, int threads, int lines) {
   return 0;
 }
 
+constexpr int kUnsupported = 77;
+
+int sharers(const char* path, bool closeStdout, int threads, int lines) {
+  if (closeStdout && !testsupport::closeStandardOutput()) return kUnsupported;
+  ErrorHandlerConfig config = configFor(path, true, "S");
+  ErrorHandler* handle = nullptr;
+  const StatusCode created = createErrorHandler(&handle, &config);
+  if (created != 0) return exitCodeFor(created);
+  std::vector<std::thread> workers;
+  std::vector<StatusCode> failures(static_cast<std::size_t>(threads), 0);
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([=, &failures] {
+      StatusCode failed = 0;
+      for (int n = 0; n < lines; ++n) {
+        const std::uint8_t data[4] = {static_cast<std::uint8_t>(t),
+                                      static_cast<std::uint8_t>(n >> 8),
+                                      static_cast<std::uint8_t>(n), 0xAA};
+        failed |= logInfoMsg(handle, "t%d n%d info", t, n);
+        failed |= logErrMsg(handle, 0x4020, "t%d n%d err", t, n);
+        testsupport::setOsError(2);
+        failed |= logSysErrMsg(handle, "t%d n%d syserr", t, n);
+        failed |= logDataMsg(handle, data, sizeof data, "t%d n%d data", t, n);
+      }
+      failures[static_cast<std::size_t>(t)] = failed;
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  destroyErrorHandler(&handle);
+  // The failures of a thread are or-ed together, so no code survives to
+  // report: 1 says that some call failed.
+  for (StatusCode status : failures) {
+    if (status != 0) return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,6 +115,10 @@ int main(int argc, char** argv) {
   if (command == "start" && argc == 5) return start(argv[2], argv[3], argv[4]);
   if (command == "writers" && argc == 6) {
     return writers(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
+  }
+  if (command == "sharers" && argc == 6) {
+    return sharers(argv[2], std::strcmp(argv[3], "1") == 0, std::atoi(argv[4]),
+                   std::atoi(argv[5]));
   }
   std::fprintf(stderr, "errorlog_child: bad arguments\n");
   return 100;

@@ -29,6 +29,13 @@ int missingFolderError() { return ENOENT; }
 
 void setOsError(int error) { errno = error; }
 
+std::string fullDevicePath() { return "/dev/full"; }
+
+bool closeStandardOutput() {
+  std::fflush(stdout);
+  return ::close(STDOUT_FILENO) == 0;
+}
+
 std::string childProgram() {
   char self[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);

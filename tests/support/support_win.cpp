@@ -117,6 +117,11 @@ int missingFolderError() { return ERROR_PATH_NOT_FOUND; }
 
 void setOsError(int error) { ::SetLastError(static_cast<DWORD>(error)); }
 
+// Neither fault can be staged here yet: the tests that need them skip.
+std::string fullDevicePath() { return ""; }
+
+bool closeStandardOutput() { return false; }
+
 std::string childProgram() {
   std::string self(MAX_PATH, '\0');
   for (;;) {

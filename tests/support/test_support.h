@@ -53,6 +53,19 @@ int missingFolderError();
 // thread's last error.
 void setOsError(int error);
 
+// Faults the platform can stage for real, for the tests of what the library
+// does when its output fails. Where the platform cannot stage one, the
+// function says so (an empty path, false) and the test skips.
+//
+// A path that opens for appending but on which every write fails because
+// the device is full (ENOSPC): /dev/full on Linux; empty where there is none.
+std::string fullDevicePath();
+
+// Closes this process's standard output descriptor, leaving its number free
+// for whatever the process opens next; stdout's FILE stays as it was. False,
+// with nothing changed, where the platform has no such descriptor to close.
+bool closeStandardOutput();
+
 // The helper program errorlog_child, beside the test executable.
 std::string childProgram();
 

@@ -1,0 +1,135 @@
+# Installs the build into a fresh prefix, checks what lies there, runs the
+# installed errorlog-describe, and builds and runs consumer.c twice: through
+# find_package(errorlog CONFIG) and through pkg-config. The prefix is never
+# the configured one, so nothing may depend on the prefix chosen at
+# configure time. The work folder is kept when the test fails.
+cmake_minimum_required(VERSION 3.16)
+
+string(RANDOM LENGTH 8 ALPHABET abcdefghijklmnopqrstuvwxyz0123456789 tag)
+set(work ${WORK_ROOT}/install-test-${tag})
+set(prefix ${work}/prefix)
+file(REMOVE_RECURSE ${work})
+file(MAKE_DIRECTORY ${work})
+
+function(fail)
+  string(JOIN "" text ${ARGN})
+  message(FATAL_ERROR "${text}\n(work folder kept: ${work})")
+endfunction()
+
+# Runs a command without the caller's library search paths, so programs find
+# errorlog only where they were told to; fails unless it succeeds.
+function(run what)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT;WORKING_DIRECTORY" "COMMAND")
+  if(NOT arg_WORKING_DIRECTORY)
+    set(arg_WORKING_DIRECTORY ${work})
+  endif()
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH --unset=PKG_CONFIG_PATH
+            PKG_CONFIG_LIBDIR=${prefix}/${LIBDIR}/pkgconfig ${arg_COMMAND}
+    WORKING_DIRECTORY ${arg_WORKING_DIRECTORY}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    list(JOIN arg_COMMAND " " shown)
+    fail("${what} failed (${status}): ${shown}\n${out}\n${err}")
+  endif()
+  if(arg_OUTPUT)
+    set(${arg_OUTPUT} "${out}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The console of a consumer: the start line and the error line, each with
+# time, name, process and thread.
+function(check_consumer_output what output)
+  set(head "[0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] \\[CONSUMER:[0-9]+:[0-9]+\\] ")
+  set(expected "^${head}Error Log started\n${head}ERR create logical drive 3 failed - \\(0x45845e02\\) invalid RAID level\n$")
+  if(NOT output MATCHES "${expected}")
+    fail("${what} wrote:\n${output}")
+  endif()
+endfunction()
+
+# ---- install ----------------------------------------------------------------
+set(config_args "")
+if(CONFIG)
+  set(config_args --config ${CONFIG})
+endif()
+run("cmake --install" COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} ${config_args})
+
+set(lib ${prefix}/${LIBDIR})
+set(package ${lib}/cmake/errorlog)
+foreach(file ${prefix}/${INCLUDEDIR}/errorlog.h ${lib}/liberrorlog.so.${VERSION}
+             ${package}/errorlogConfig.cmake ${package}/errorlogConfigVersion.cmake
+             ${package}/errorlogTargets.cmake ${lib}/pkgconfig/errorlog.pc
+             ${prefix}/${BINDIR}/errorlog-describe)
+  if(NOT EXISTS ${file})
+    fail("not installed: ${file}")
+  endif()
+endforeach()
+# The SONAME link that programs load and the link that the linker finds.
+foreach(link liberrorlog.so.${SOVERSION} liberrorlog.so)
+  if(NOT IS_SYMLINK ${lib}/${link})
+    fail("not installed as a link: ${lib}/${link}")
+  endif()
+endforeach()
+file(READ_SYMLINK ${lib}/liberrorlog.so.${SOVERSION} soname_target)
+if(NOT soname_target STREQUAL "liberrorlog.so.${VERSION}")
+  fail("liberrorlog.so.${SOVERSION} points at ${soname_target}")
+endif()
+
+# The installed tool finds the library of its own prefix.
+run("installed errorlog-describe" COMMAND ${prefix}/${BINDIR}/errorlog-describe 0x45845e02
+    OUTPUT described)
+if(NOT described STREQUAL "0x45845e02 invalid RAID level\n    completion status: 0x02 sense key: 0x5 asc: 0x84 ascq: 0x5E\n")
+  fail("installed errorlog-describe wrote:\n${described}")
+endif()
+
+# ---- through the CMake package ----------------------------------------------
+set(consumer_configure ${CMAKE_COMMAND} -S ${SOURCE_DIR}/find_package -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_C_COMPILER=${C_COMPILER}
+    "-DCMAKE_C_FLAGS=${CALLER_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CALLER_FLAGS}")
+run("configure of the find_package consumer"
+    COMMAND ${consumer_configure} -B ${work}/find_package -DERRORLOG_WANTED_VERSION=1.0)
+file(STRINGS ${work}/find_package/CMakeCache.txt found_dir REGEX "^errorlog_DIR:")
+if(NOT found_dir STREQUAL "errorlog_DIR:PATH=${package}")
+  fail("find_package found another errorlog: ${found_dir}")
+endif()
+run("build of the find_package consumer"
+    COMMAND ${CMAKE_COMMAND} --build ${work}/find_package ${config_args})
+file(GLOB_RECURSE consumer_program ${work}/find_package/consumer ${work}/find_package/consumer.exe)
+if(NOT consumer_program)
+  fail("the find_package consumer was not built")
+endif()
+run("find_package consumer" COMMAND ${consumer_program} OUTPUT output)
+check_consumer_output("the find_package consumer" "${output}")
+
+# A caller that needs another major version is refused.
+execute_process(COMMAND ${consumer_configure} -B ${work}/find_package_2
+                        -DERRORLOG_WANTED_VERSION=2.0
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(status EQUAL 0 OR NOT err MATCHES "compatible with requested version \"2\\.0\"")
+  fail("find_package(errorlog 2.0) was not refused (${status}):\n${out}\n${err}")
+endif()
+
+# ---- through pkg-config -----------------------------------------------------
+if(NOT PKG_CONFIG)
+  fail("pkg-config not found (Debian package pkg-config)")
+endif()
+run("pkg-config --modversion" COMMAND ${PKG_CONFIG} --modversion errorlog OUTPUT modversion)
+string(STRIP "${modversion}" modversion)
+if(NOT modversion STREQUAL VERSION)
+  fail("pkg-config gives version ${modversion}, not ${VERSION}")
+endif()
+run("pkg-config --cflags --libs" COMMAND ${PKG_CONFIG} --cflags --libs errorlog OUTPUT flags)
+run("pkg-config --variable=libdir" COMMAND ${PKG_CONFIG} --variable=libdir errorlog OUTPUT libdir)
+string(STRIP "${libdir}" libdir)
+if(NOT libdir STREQUAL lib)
+  fail("pkg-config gives libdir ${libdir}, not ${lib}")
+endif()
+separate_arguments(flags UNIX_COMMAND "${flags}")
+separate_arguments(caller_flags UNIX_COMMAND "${CALLER_FLAGS}")
+run("build of the pkg-config consumer"
+    COMMAND ${C_COMPILER} ${caller_flags} ${SOURCE_DIR}/consumer.c -o ${work}/pkg_config_consumer
+            ${flags} -Wl,-rpath,${libdir})
+run("pkg-config consumer" COMMAND ${work}/pkg_config_consumer OUTPUT output)
+check_consumer_output("the pkg-config consumer" "${output}")
+
+file(REMOVE_RECURSE ${work})

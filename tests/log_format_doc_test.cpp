@@ -1,0 +1,289 @@
+// docs/log-format.md publishes regular expressions for log shippers. These
+// tests read them from the document itself (the build copies it beside the
+// test program) and parse lines that the library really wrote to a file,
+// so the document cannot drift from the library.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "errorlog.h"
+#include "errorlog_testing.h"
+#include "test_support.h"
+
+using testsupport::makeConfig;
+using testsupport::TempDir;
+
+namespace {
+
+std::string documentText() {
+  const std::filesystem::path beside =
+      std::filesystem::path(testsupport::childProgram()).parent_path() / "log-format.md";
+  return testsupport::readFile(beside.string());
+}
+
+// The lines of the fenced block that follows the line "<!-- <marker> -->";
+// empty when there is no such block.
+std::vector<std::string> fencedBlock(const std::string& document, const std::string& marker) {
+  std::vector<std::string> lines = testsupport::splitLines(document);
+  for (std::string& line : lines) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  }
+  const std::string markerLine = "<!-- " + marker + " -->";
+  std::vector<std::string> block;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != markerLine) continue;
+    if (i + 1 >= lines.size() || lines[i + 1].rfind("```", 0) != 0) return block;
+    for (std::size_t j = i + 2; j < lines.size() && lines[j] != "```"; ++j) {
+      block.push_back(lines[j]);
+    }
+    return block;
+  }
+  return block;
+}
+
+// A one-line block: a regular expression.
+std::string expressionAfter(const std::string& document, const std::string& marker) {
+  const std::vector<std::string> block = fencedBlock(document, marker);
+  return block.size() == 1 ? block[0] : std::string();
+}
+
+class LogFormatDoc : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    document_ = new std::string(documentText());
+    messageSource_ = new std::string(expressionAfter(*document_, "regex:message-line"));
+    dumpSource_ = new std::string(expressionAfter(*document_, "regex:dump-line"));
+  }
+  static void TearDownTestSuite() {
+    delete document_;
+    delete messageSource_;
+    delete dumpSource_;
+  }
+
+  void SetUp() override {
+    ASSERT_FALSE(document_->empty()) << "log-format.md is not beside the test program";
+    ASSERT_FALSE(messageSource_->empty()) << "no one-line block after <!-- regex:message-line -->";
+    ASSERT_FALSE(dumpSource_->empty()) << "no one-line block after <!-- regex:dump-line -->";
+    message_ = std::regex(*messageSource_, std::regex::ECMAScript);
+    dump_ = std::regex(*dumpSource_, std::regex::ECMAScript);
+  }
+
+  // The groups of the message expression (time, name, pid, tid, kind, text)
+  // for line; empty when it does not match. The line is tried with and
+  // without a trailing CR, which must give the same groups.
+  std::vector<std::string> messageGroups(std::string line) const {
+    return groupsEitherEnding(message_, std::move(line));
+  }
+  // The groups of the dump expression (first, last, bytes).
+  std::vector<std::string> dumpGroups(std::string line) const {
+    return groupsEitherEnding(dump_, std::move(line));
+  }
+
+  static std::string* document_;
+  static std::string* messageSource_;
+  static std::string* dumpSource_;
+  std::regex message_;
+  std::regex dump_;
+
+ private:
+  static std::vector<std::string> groups(const std::regex& pattern, const std::string& line) {
+    std::smatch match;
+    std::vector<std::string> found;
+    if (!std::regex_match(line, match, pattern)) return found;
+    for (std::size_t i = 1; i < match.size(); ++i) found.push_back(match[i].str());
+    return found;
+  }
+  static std::vector<std::string> groupsEitherEnding(const std::regex& pattern, std::string line) {
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> bare = groups(pattern, line);
+    EXPECT_EQ(groups(pattern, line + "\r"), bare) << "with a CR: " << line;
+    return bare;
+  }
+};
+
+std::string* LogFormatDoc::document_ = nullptr;
+std::string* LogFormatDoc::messageSource_ = nullptr;
+std::string* LogFormatDoc::dumpSource_ = nullptr;
+
+// The lines a handle of the given name wrote to its file while calls ran,
+// after its start line, which comes first.
+std::vector<std::string> fileLines(const char* name,
+                                   const std::function<void(const ErrorHandler*)>& calls,
+                                   std::string* startLine = nullptr) {
+  TempDir dir;
+  const std::string path = dir.file("components.log");
+  ErrorHandlerConfig config = makeConfig(3, false, &path, name);
+  ErrorHandler* handle = nullptr;
+  EXPECT_EQ(createErrorHandler(&handle, &config), 0u);
+  calls(handle);
+  destroyErrorHandler(&handle);
+  std::vector<std::string> lines = testsupport::splitLines(testsupport::readFile(path));
+  if (lines.empty()) return lines;
+  if (startLine != nullptr) *startLine = lines.front();
+  lines.erase(lines.begin());
+  return lines;
+}
+
+TEST_F(LogFormatDoc, MessageLinesSplitIntoTimeNamePidTidKindAndText) {
+  // The cut message keeps as much of the caller's text as the line holds:
+  // 255 characters less the prefix, less the suffix.
+  const std::string pid = std::to_string(testsupport::osProcessId());
+  const std::string tid = std::to_string(testsupport::osThreadId());
+  const std::size_t prefix = 19 + 2 + 7 + 1 + pid.size() + 1 + tid.size() + 2;
+  const std::string cutSuffix = " - (0x45845e02) invalid RAID level";
+  const std::string cutText =
+      "ERR " + std::string(255 - prefix - 4 - cutSuffix.size() - 3, 'x') + "..." + cutSuffix;
+  const std::string longText(400, 'x');
+
+  struct Case {
+    const char* what;
+    const char* handlerName;
+    std::function<void(const ErrorHandler*)> call;
+    std::string name, kind, text;
+    bool textIsPrefix = false;  // the system's own text follows
+  };
+  const Case cases[] = {
+      {"information", "RAIDCTL", [](const ErrorHandler* h) { logInfoMsg(h, "array %d online", 0); },
+       "RAIDCTL", "", "array 0 online"},
+      {"error", "RAIDCTL",
+       [](const ErrorHandler* h) { logErrMsg(h, 0x45845e02, "create logical drive %d failed", 3); },
+       "RAIDCTL", "ERR", "create logical drive 3 failed - (0x45845e02) invalid RAID level"},
+      {"system error", "RAIDCTL",
+       [](const ErrorHandler* h) {
+         testsupport::setOsError(2);
+         logSysErrMsg(h, "open of %s failed", "/dev/sg3");
+       },
+       "RAIDCTL", "ERR", "open of /dev/sg3 failed - syserr: (2) ", true},
+      {"data header", "RAIDCTL",
+       [](const ErrorHandler* h) { logDataMsg(h, nullptr, 18, "sense data"); }, "RAIDCTL", "",
+       "sense data (DATA length 18)"},
+      {"cut error message", "RAIDCTL",
+       [&](const ErrorHandler* h) { logErrMsg(h, 0x45845e02, "%s", longText.c_str()); },
+       "RAIDCTL", "ERR", cutText.substr(4)},
+      {"text that looks like a prefix", "ab",
+       [](const ErrorHandler* h) { logInfoMsg(h, "x:1:2] y [ab:3:4] z"); }, "ab", "",
+       "x:1:2] y [ab:3:4] z"},
+      {"text starting with ERR but no error", "RAIDCTL",
+       [](const ErrorHandler* h) { logInfoMsg(h, "ERRATA applied"); }, "RAIDCTL", "",
+       "ERRATA applied"},
+      {"name with colon, bracket and space", "a:b] c",
+       [](const ErrorHandler* h) { logInfoMsg(h, "up"); }, "a:b] c", "", "up"},
+      {"name of eight characters", "12345678:",
+       [](const ErrorHandler* h) { logInfoMsg(h, "up"); }, "12345678", "", "up"},
+      {"longer name, cut", "CONTROLLER",
+       [](const ErrorHandler* h) { logInfoMsg(h, "up"); }, "CONTROLL", "", "up"},
+      {"empty name", "", [](const ErrorHandler* h) { logInfoMsg(h, "up"); }, "", "", "up"},
+      {"no name", nullptr, [](const ErrorHandler* h) { logInfoMsg(h, "up"); }, "NONAME", "", "up"},
+  };
+  const std::regex stamp("[0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string startLine;
+    const std::vector<std::string> lines = fileLines(c.handlerName, c.call, &startLine);
+    ASSERT_GE(lines.size(), 1u);
+
+    const std::vector<std::string> start = messageGroups(startLine);
+    ASSERT_EQ(start.size(), 6u) << startLine;
+    EXPECT_EQ(start[1], c.name);
+    EXPECT_EQ(start[4], "");
+    EXPECT_EQ(start[5], "Error Log started");
+
+    const std::vector<std::string> fields = messageGroups(lines[0]);
+    ASSERT_EQ(fields.size(), 6u) << lines[0];
+    EXPECT_TRUE(std::regex_match(fields[0], stamp)) << fields[0];
+    EXPECT_EQ(fields[1], c.name);
+    EXPECT_EQ(fields[2], pid);
+    EXPECT_EQ(fields[3], tid);
+    EXPECT_EQ(fields[4], c.kind);
+    if (c.textIsPrefix) {
+      EXPECT_EQ(fields[5].rfind(c.text, 0), 0u) << fields[5];
+      EXPECT_GT(fields[5].size(), c.text.size());
+    } else {
+      EXPECT_EQ(fields[5], c.text);
+    }
+    EXPECT_TRUE(dumpGroups(lines[0]).empty()) << lines[0];
+  }
+}
+
+TEST_F(LogFormatDoc, DumpLinesSplitIntoOffsetsAndBytes) {
+  // Past offset 0xffff the offsets widen to five digits.
+  std::vector<std::uint8_t> data(0x10011);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7);
+  const std::vector<std::string> lines = fileLines("DUMP", [&](const ErrorHandler* h) {
+    logDataMsg(h, data.data(), static_cast<std::uint32_t>(data.size()), "buffer");
+  });
+  ASSERT_EQ(lines.size(), 1u + (data.size() + 15) / 16);
+  ASSERT_EQ(messageGroups(lines[0]).size(), 6u) << lines[0];
+
+  for (std::size_t line = 1; line < lines.size(); ++line) {
+    const std::size_t first = (line - 1) * 16;
+    const std::size_t last = std::min(first + 15, data.size() - 1);
+    char offsets[2][16];
+    std::snprintf(offsets[0], sizeof offsets[0], "%04zx", first);
+    std::snprintf(offsets[1], sizeof offsets[1], "%04zx", last);
+    std::string bytes;
+    for (std::size_t i = first; i <= last; ++i) {
+      char byte[4];
+      std::snprintf(byte, sizeof byte, "%s%02x", i == first ? "" : " ", data[i]);
+      bytes += byte;
+    }
+    const std::vector<std::string> expected = {offsets[0], offsets[1], bytes};
+    ASSERT_EQ(dumpGroups(lines[line]), expected) << lines[line];
+    ASSERT_TRUE(messageGroups(lines[line]).empty()) << lines[line];
+  }
+}
+
+TEST_F(LogFormatDoc, ANewlineInAMessageStartsALineOfNeitherKind) {
+  const std::vector<std::string> lines = fileLines("RAIDCTL", [](const ErrorHandler* h) {
+    logInfoMsg(h, "first part\n%s", "second part");
+  });
+  ASSERT_EQ(lines.size(), 2u);
+  const std::vector<std::string> fields = messageGroups(lines[0]);
+  ASSERT_EQ(fields.size(), 6u) << lines[0];
+  EXPECT_EQ(fields[5], "first part");
+  EXPECT_TRUE(messageGroups(lines[1]).empty()) << lines[1];
+  EXPECT_TRUE(dumpGroups(lines[1]).empty()) << lines[1];
+}
+
+TEST_F(LogFormatDoc, ExampleLinesOfTheDocumentAreOfExactlyOneKind) {
+  const std::vector<std::string> examples = fencedBlock(*document_, "example-lines");
+  ASSERT_FALSE(examples.empty()) << "no block after <!-- example-lines -->";
+  for (const std::string& line : examples) {
+    EXPECT_NE(messageGroups(line).empty(), dumpGroups(line).empty()) << line;
+  }
+}
+
+// Shippers that name their fields get the same expressions with names
+// added: removing each "?<name>" must give the tested expressions back.
+TEST_F(LogFormatDoc, NamedVariantsAreTheTestedExpressionsWithNames) {
+  struct Case {
+    const char* marker;
+    const std::string* unnamed;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"regex:message-line-named", messageSource_, {"time", "name", "pid", "tid", "kind", "text"}},
+      {"regex:dump-line-named", dumpSource_, {"first", "last", "bytes"}},
+  };
+  const std::regex groupName(R"(\?<([a-z]+)>)");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marker);
+    const std::string named = expressionAfter(*document_, c.marker);
+    ASSERT_FALSE(named.empty());
+    std::vector<std::string> names;
+    for (std::sregex_iterator it(named.begin(), named.end(), groupName), end; it != end; ++it) {
+      names.push_back((*it)[1].str());
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(std::regex_replace(named, groupName, ""), *c.unnamed);
+  }
+}
+
+}  // namespace

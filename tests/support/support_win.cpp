@@ -117,10 +117,18 @@ int missingFolderError() { return ERROR_PATH_NOT_FOUND; }
 
 void setOsError(int error) { ::SetLastError(static_cast<DWORD>(error)); }
 
-// Neither fault can be staged here yet: the tests that need them skip.
+// Windows has no device that fails every write as full: the tests that
+// need one skip.
 std::string fullDevicePath() { return ""; }
 
-bool closeStandardOutput() { return false; }
+// Descriptor 1 of the C runtime; its number falls free, and standard output
+// fails from then on (EBADF), as with a closed descriptor on POSIX.
+bool closeStandardOutput() {
+  std::fflush(stdout);
+  return ::_close(1) == 0;
+}
+
+int runInForkedChild(const std::function<int()>&) { return kForkUnsupported; }
 
 std::string childProgram() {
   std::string self(MAX_PATH, '\0');
@@ -140,12 +148,40 @@ struct ChildProcess::Impl {
   HANDLE process = nullptr;
 };
 
-ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::string& stdoutPath)
+ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::string& stdoutPath,
+                           const std::vector<std::string>& environment)
     : impl_(new Impl) {
   const std::string program = childProgram();
   std::string commandLine;
   appendQuoted(commandLine, program);
   for (const std::string& arg : args) appendQuoted(commandLine, arg);
+
+  // The child's environment block: this process's variables, less those that
+  // environment replaces (names compared without regard to case, as Windows
+  // does), then environment's own. Null: the child inherits this process's.
+  std::vector<char> environmentBlock;
+  if (!environment.empty()) {
+    auto sameName = [](const std::string& entry, const std::string& setting) {
+      const std::size_t nameEnd = setting.find('=');
+      if (nameEnd == std::string::npos || entry.size() <= nameEnd || entry[nameEnd] != '=') {
+        return false;
+      }
+      return ::_strnicmp(entry.c_str(), setting.c_str(), nameEnd) == 0;
+    };
+    char* const current = ::GetEnvironmentStringsA();
+    for (const char* entry = current; entry != nullptr && *entry != '\0';
+         entry += std::strlen(entry) + 1) {
+      bool replaced = false;
+      for (const std::string& setting : environment) replaced = replaced || sameName(entry, setting);
+      if (!replaced) environmentBlock.insert(environmentBlock.end(), entry, entry + std::strlen(entry) + 1);
+    }
+    if (current != nullptr) ::FreeEnvironmentStringsA(current);
+    for (const std::string& setting : environment) {
+      environmentBlock.insert(environmentBlock.end(), setting.begin(), setting.end());
+      environmentBlock.push_back('\0');
+    }
+    environmentBlock.push_back('\0');
+  }
 
   const HANDLE input = openInheritable("NUL", GENERIC_READ, OPEN_EXISTING);
   const HANDLE output = stdoutPath.empty()
@@ -187,7 +223,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::stri
     std::vector<char> mutableCommandLine(commandLine.begin(), commandLine.end());
     mutableCommandLine.push_back('\0');
     if (::CreateProcessA(program.c_str(), mutableCommandLine.data(), nullptr, nullptr, TRUE,
-                         restricted ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr, nullptr,
+                         restricted ? EXTENDED_STARTUPINFO_PRESENT : 0,
+                         environmentBlock.empty() ? nullptr : environmentBlock.data(), nullptr,
                          &startup.StartupInfo, &started)) {
       ::CloseHandle(started.hThread);
       impl_->process = started.hProcess;

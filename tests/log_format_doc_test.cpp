@@ -253,11 +253,20 @@ TEST_F(LogFormatDoc, ANewlineInAMessageStartsALineOfNeitherKind) {
 }
 
 TEST_F(LogFormatDoc, ExampleLinesOfTheDocumentAreOfExactlyOneKind) {
-  const std::vector<std::string> examples = fencedBlock(*document_, "example-lines");
-  ASSERT_FALSE(examples.empty()) << "no block after <!-- example-lines -->";
-  for (const std::string& line : examples) {
-    EXPECT_NE(messageGroups(line).empty(), dumpGroups(line).empty()) << line;
+  for (const char* marker : {"example-lines", "example-cut-line"}) {
+    const std::vector<std::string> examples = fencedBlock(*document_, marker);
+    ASSERT_FALSE(examples.empty()) << "no block after <!-- " << marker << " -->";
+    for (const std::string& line : examples) {
+      EXPECT_NE(messageGroups(line).empty(), dumpGroups(line).empty()) << line;
+    }
   }
+  // The example of a cut fills the line, as a real cut does.
+  const std::vector<std::string> cut = fencedBlock(*document_, "example-cut-line");
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(cut[0].size(), 255u);
+  const std::vector<std::string> fields = messageGroups(cut[0]);
+  ASSERT_EQ(fields.size(), 6u);
+  EXPECT_NE(fields[5].find("... - (0x45845e02) invalid RAID level"), std::string::npos);
 }
 
 // Shippers that name their fields get the same expressions with names

@@ -43,10 +43,11 @@ std::uint32_t formatHexDumpLine(const std::uint8_t* data, std::uint32_t length,
   char header[2 * 8 + 2];
   std::size_t headerLength = putHeader(header, offset, count);
   // Offsets of five or more digits widen the header beyond what the byte
-  // count above allows for; fewer bytes keep the line within outSize.
-  const std::size_t fitting = headerLength + 1 < outSize ? (outSize - 1 - headerLength) / 3 : 0;
-  if (fitting < count) {
-    count = static_cast<std::uint32_t>(fitting);
+  // count above allows for; fewer bytes keep the line within outSize. A
+  // smaller count can also shorten the end offset and so make room again,
+  // hence one byte less at a time.
+  while (count > 0 && headerLength + 3 * count + 1 > outSize) {
+    --count;
     headerLength = putHeader(header, offset, count);
   }
 

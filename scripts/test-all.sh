@@ -3,7 +3,9 @@
 #   1. the native build (warnings are errors) with its whole suite;
 #   2. the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the concurrency tests under ThreadSanitizer;
-#   4. the Windows leg: both DLLs cross-built, the suite run under wine
+#   4. the libFuzzer targets, ERRORLOG_FUZZ_SECONDS (60) each (scripts/fuzz.sh;
+#      skipped, and said so, without clang, unless ERRORLOG_REQUIRE_FUZZ=1);
+#   5. the Windows leg: both DLLs cross-built, the suite run under wine
 #      (skipped, and said so, when mingw-w64 or wine is missing, unless
 #      ERRORLOG_REQUIRE_WINDOWS=1).
 # Any failing step fails the script.
@@ -32,6 +34,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print
 
 step "ThreadSanitizer (concurrency tests)"
 TSAN_OPTIONS=halt_on_error=1 run_suite build-tsan -L concurrency -- -DERRORLOG_SANITIZE=thread
+
+step "fuzz targets (libFuzzer, ${ERRORLOG_FUZZ_SECONDS:-60} s each)"
+bash scripts/fuzz.sh "${ERRORLOG_FUZZ_SECONDS:-60}"
 
 step "Windows leg"
 bash scripts/test-windows.sh

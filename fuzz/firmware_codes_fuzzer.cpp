@@ -66,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<std::uint8_t[]> sense(new std::uint8_t[senseLength]);
   if (senseLength > 0) std::memcpy(sense.get(), data + 2, senseLength);
 
-  const StatusCode code =
-      formVESKErrorCode(status, nullSense ? nullptr : sense.get(), senseLength);
+  const StatusCode code = formVESKErrorCode(status, nullSense ? nullptr : sense.get(), senseLength);
   if (status == 0) {
     require(code == 0);
   } else {

@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   const std::string bytes = provider.ConsumeBytesAsString(available);
   std::memset(window.get(), 0, available);
   std::memcpy(window.get(), bytes.data(), bytes.size());
-  const std::uint8_t* data =
-      nullData ? nullptr
-               : reinterpret_cast<const std::uint8_t*>(
-                     reinterpret_cast<std::uintptr_t>(window.get()) - offset);
+  const std::uint8_t* data = nullData
+                                 ? nullptr
+                                 : reinterpret_cast<const std::uint8_t*>(
+                                       reinterpret_cast<std::uintptr_t>(window.get()) - offset);
 
   std::unique_ptr<char[]> out(new char[outSize]);
   std::memset(out.get(), kUnwritten, outSize);

@@ -55,12 +55,10 @@ std::vector<std::string> linesOfRound(int thread, int round) {
   const std::string tag = "t" + std::to_string(thread) + " n" + std::to_string(round);
   std::string sysText = testsupport::osErrorText(2);
   while (!sysText.empty() && (sysText.back() == '\n' || sysText.back() == '\r')) sysText.pop_back();
-  return {tag + " info",
-          "ERR " + tag + " err - (0x4020) physical drive not found",
-          "ERR " + tag + " syserr - syserr: (2) " + sysText,
-          tag + " data (DATA length 4)",
-          "<raw> 0000-0003: " + hexByte(thread) + " " + hexByte(round >> 8) + " " +
-              hexByte(round) + " aa"};
+  return {tag + " info", "ERR " + tag + " err - (0x4020) physical drive not found",
+          "ERR " + tag + " syserr - syserr: (2) " + sysText, tag + " data (DATA length 4)",
+          "<raw> 0000-0003: " + hexByte(thread) + " " + hexByte(round >> 8) + " " + hexByte(round) +
+              " aa"};
 }
 
 std::vector<std::string> linesOfRounds(int thread, int first, int last) {
@@ -97,9 +95,8 @@ void expectCallsSucceedAndTheConsoleGoesOn(const FileFault& fault) {
   if (fault.path.empty()) GTEST_SKIP() << "this fault cannot be staged on this platform";
   ErrorHandlerConfig config = makeConfig(3, true, &fault.path, "FAULT");
   ErrorHandler* handle = nullptr;
-  std::string console = captureConsole([&] {
-    ASSERT_EQ(createErrorHandler(&handle, &config), 0u);
-  });
+  std::string console =
+      captureConsole([&] { ASSERT_EQ(createErrorHandler(&handle, &config), 0u); });
   ASSERT_NE(handle, nullptr);
   std::vector<std::string> expectedConsole{"Error Log started"};
   if (fault.breakFile) fault.breakFile(fault.path);
@@ -121,8 +118,7 @@ void expectCallsSucceedAndTheConsoleGoesOn(const FileFault& fault) {
     for (std::string& line : linesOfRounds(0, 3, 4)) expectedConsole.push_back(std::move(line));
     // The lines of the broken time are lost; every line after the repair
     // reaches the file again.
-    EXPECT_EQ(testsupport::messageTexts(testsupport::readFile(fault.path)),
-              linesOfRounds(0, 3, 4));
+    EXPECT_EQ(testsupport::messageTexts(testsupport::readFile(fault.path)), linesOfRounds(0, 3, 4));
   }
   destroyErrorHandler(&handle);
   EXPECT_EQ(testsupport::messageTexts(console), expectedConsole);
@@ -130,13 +126,12 @@ void expectCallsSucceedAndTheConsoleGoesOn(const FileFault& fault) {
 
 TEST(LogFileFaults, PathReplacedByAFolderAndThenByAFileAgain) {
   TempDir dir;
-  expectCallsSucceedAndTheConsoleGoesOn(
-      {dir.file("app.log"),
-       [](const std::string& path) {
-         fs::remove(path);
-         fs::create_directory(path);
-       },
-       [](const std::string& path) { fs::remove(path); }});
+  expectCallsSucceedAndTheConsoleGoesOn({dir.file("app.log"),
+                                         [](const std::string& path) {
+                                           fs::remove(path);
+                                           fs::create_directory(path);
+                                         },
+                                         [](const std::string& path) { fs::remove(path); }});
 }
 
 TEST(LogFileFaults, FileOnAFullDevice) {
@@ -154,9 +149,9 @@ void expectEveryFileLineOnce(bool closeStdout, const std::string& stdoutPath) {
   constexpr int kRounds = 300;
   TempDir dir;
   const std::string path = dir.file("console-fault.log");
-  const int status = testsupport::runChild({"sharers", path, closeStdout ? "1" : "0",
-                                            std::to_string(kThreads), std::to_string(kRounds)},
-                                           stdoutPath);
+  const int status = testsupport::runChild(
+      {"sharers", path, closeStdout ? "1" : "0", std::to_string(kThreads), std::to_string(kRounds)},
+      stdoutPath);
   if (status == kChildUnsupported) {
     GTEST_SKIP() << "this fault cannot be staged on this platform";
   }

@@ -132,6 +132,10 @@ std::size_t errorText(int error, char* out, std::size_t size) {
   return copied;
 }
 
+// The file is reached through a handle of its own, never through a C runtime
+// descriptor, so it cannot take the number of a standard stream the process
+// has closed: a descriptor closed through the runtime (_close) fails every
+// later write instead of passing it to whatever handle comes next.
 int appendToFile(const char* path, const char* data, std::size_t size) {
   if (path == nullptr || (data == nullptr && size != 0)) return ERROR_INVALID_PARAMETER;
 

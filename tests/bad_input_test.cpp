@@ -122,11 +122,13 @@ void expectAsPrintf(const char* format, Args... args) {
 
 TEST(Conversions, IntegersOfEverySizeAtTheirLimits) {
   expectAsPrintf("%d %i %d %i", INT_MIN, INT_MAX, 0, -1);
-  expectAsPrintf("%u %o %x %X", UINT_MAX, UINT_MAX, UINT_MAX, 0xABCDEFu);
+  expectAsPrintf("%u %x %X %X", UINT_MAX, UINT_MAX, UINT_MAX, 0xABCDEFu);
+  expectAsPrintf("%o %o", UINT_MAX, 0u);
   expectAsPrintf("%hhd %hhu %hd %hu %hhx", 0x1FF, 0x1FF, 0x18000, 0x18000, -1);
   expectAsPrintf("%ld %lu %lx", LONG_MIN, ULONG_MAX, ULONG_MAX);
   expectAsPrintf("%lld %llu %llX", LLONG_MIN, ULLONG_MAX, ULLONG_MAX);
-  expectAsPrintf("%zu %zx", SIZE_MAX, SIZE_MAX);
+  expectAsPrintf("%zu %zx %zd %zi", SIZE_MAX, SIZE_MAX, static_cast<std::ptrdiff_t>(-1),
+                 PTRDIFF_MIN);
   expectAsPrintf("%jd %ju", INTMAX_MIN, UINTMAX_MAX);
   expectAsPrintf("%td %td", PTRDIFF_MIN, PTRDIFF_MAX);
 }

@@ -1,8 +1,10 @@
 #include "log_line.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <type_traits>
 
 #include "platform.h"
 
@@ -51,6 +53,207 @@ void writeCurrentTimeStamp(char* out) {
   std::memcpy(out, cache.text, kTimeStampLength);
 }
 
+// The ids change only with fork() (a new process id) and never within a
+// thread, yet writing them out in decimal is the dearest part of the prefix.
+// Each thread keeps the text ":pid:tid] " of the last pair it wrote, checked
+// against the ids of this very line, so a changed id is never shown stale.
+struct IdTextCache {
+  bool valid;
+  std::uint32_t processId;
+  std::uint32_t threadId;
+  std::uint8_t length;
+  char text[24];  // ':' + 10 digits + ':' + 10 digits + "] "
+};
+thread_local IdTextCache idTextCache;
+
+// Writes ":pid:tid] " at out; returns its length.
+std::size_t writeIds(char* out) {
+  const std::uint32_t processId = platform::processId();
+  const std::uint32_t threadId = platform::threadId();
+  IdTextCache& cache = idTextCache;
+  if (!cache.valid || cache.processId != processId || cache.threadId != threadId) {
+    char* text = cache.text;
+    *text++ = ':';
+    text += putDecimal(text, processId);
+    *text++ = ':';
+    text += putDecimal(text, threadId);
+    *text++ = ']';
+    *text++ = ' ';
+    cache.length = static_cast<std::uint8_t>(text - cache.text);
+    cache.processId = processId;
+    cache.threadId = threadId;
+    cache.valid = true;
+  }
+  // The whole array, a copy of fixed size, of which only length counts.
+  std::memcpy(out, cache.text, sizeof cache.text);
+  return cache.length;
+}
+
+#if defined(__GLIBC__)
+// The C library's vsnprintf costs several hundred instructions for a short
+// message, as much as all the rest of a line. Most messages use only plain
+// conversions: %d %i %u %x %X %c %s %% with no flag, width or precision and
+// at most a length modifier of hh, h, l, ll or z. Those are formatted here,
+// byte for byte as glibc's printf formats them (a null "%s" is "(null)");
+// the first conversion of any other form hands the whole message to
+// vsnprintf instead. Windows and other C libraries always use vsnprintf, so
+// every platform keeps its own printf conventions. (A program that gives
+// these letters conversions of its own through glibc's
+// register_printf_specifier would not see them in log messages.)
+class BoundedText {
+ public:
+  BoundedText(char* out, std::size_t size) : out_(out), capacity_(size > 0 ? size - 1 : 0) {}
+
+  void put(const char* text, std::size_t length) {
+    if (length_ < capacity_) {
+      const std::size_t fits = capacity_ - length_;
+      std::memcpy(out_ + length_, text, length < fits ? length : fits);
+    }
+    length_ += length;
+  }
+  void put(char c) {
+    if (length_ < capacity_) out_[length_] = c;
+    ++length_;
+  }
+  // Ends the text with a NUL as vsnprintf does; the full length, or -1 when
+  // it is beyond what vsnprintf can return.
+  int finish(bool hasRoom) {
+    if (hasRoom) out_[length_ < capacity_ ? length_ : capacity_] = '\0';
+    return length_ <= static_cast<std::size_t>(INT_MAX) ? static_cast<int>(length_) : -1;
+  }
+
+ private:
+  char* out_;
+  std::size_t capacity_;
+  std::size_t length_ = 0;
+};
+
+enum class Length { kNone, kChar, kShort, kLong, kLongLong, kSize };
+
+void putUnsigned(BoundedText& text, unsigned long long value, unsigned base, bool upper) {
+  const char* const digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  char buffer[24];
+  char* end = buffer + sizeof buffer;
+  char* first = end;
+  do {
+    *--first = digits[value % base];
+    value /= base;
+  } while (value != 0);
+  text.put(first, static_cast<std::size_t>(end - first));
+}
+
+// Formats like vsnprintf(out, size, format, args); returns -2 when the
+// format uses a form this does not cover (args is then partly consumed and
+// out holds nothing of use).
+int formatPlain(char* out, std::size_t size, const char* format, std::va_list args) {
+  constexpr int kNotCovered = -2;
+  BoundedText text(out, size);
+  const char* p = format;
+  for (;;) {
+    const char* const percent = std::strchr(p, '%');
+    if (percent == nullptr) {
+      text.put(p, std::strlen(p));
+      break;
+    }
+    text.put(p, static_cast<std::size_t>(percent - p));
+    p = percent + 1;
+    Length length = Length::kNone;
+    if (*p == 'h') {
+      ++p;
+      length = Length::kShort;
+      if (*p == 'h') {
+        ++p;
+        length = Length::kChar;
+      }
+    } else if (*p == 'l') {
+      ++p;
+      length = Length::kLong;
+      if (*p == 'l') {
+        ++p;
+        length = Length::kLongLong;
+      }
+    } else if (*p == 'z') {
+      ++p;
+      length = Length::kSize;
+    }
+    const char conversion = *p++;
+    switch (conversion) {
+      case 'd':
+      case 'i': {
+        long long value;
+        switch (length) {
+          case Length::kNone: value = va_arg(args, int); break;
+          case Length::kChar: value = static_cast<signed char>(va_arg(args, int)); break;
+          case Length::kShort: value = static_cast<short>(va_arg(args, int)); break;
+          case Length::kLong: value = va_arg(args, long); break;
+          case Length::kLongLong: value = va_arg(args, long long); break;
+          case Length::kSize:
+          default: value = va_arg(args, std::make_signed_t<std::size_t>); break;
+        }
+        if (value < 0) text.put('-');
+        const unsigned long long magnitude =
+            value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                      : static_cast<unsigned long long>(value);
+        putUnsigned(text, magnitude, 10, false);
+        break;
+      }
+      case 'u':
+      case 'x':
+      case 'X': {
+        unsigned long long value;
+        switch (length) {
+          case Length::kNone: value = va_arg(args, unsigned); break;
+          case Length::kChar: value = static_cast<unsigned char>(va_arg(args, unsigned)); break;
+          case Length::kShort: value = static_cast<unsigned short>(va_arg(args, unsigned)); break;
+          case Length::kLong: value = va_arg(args, unsigned long); break;
+          case Length::kLongLong: value = va_arg(args, unsigned long long); break;
+          case Length::kSize:
+          default: value = va_arg(args, std::size_t); break;
+        }
+        putUnsigned(text, value, conversion == 'u' ? 10 : 16, conversion == 'X');
+        break;
+      }
+      case 's': {
+        if (length != Length::kNone) return kNotCovered;
+        const char* const string = va_arg(args, const char*);
+        if (string == nullptr) {
+          text.put("(null)", 6);
+        } else {
+          text.put(string, std::strlen(string));
+        }
+        break;
+      }
+      case 'c':
+        if (length != Length::kNone) return kNotCovered;
+        text.put(static_cast<char>(static_cast<unsigned char>(va_arg(args, int))));
+        break;
+      case '%':
+        if (length != Length::kNone) return kNotCovered;
+        text.put('%');
+        break;
+      default:
+        // Flags, widths, precisions, other conversions, positional
+        // arguments, and a '%' that ends the format.
+        return kNotCovered;
+    }
+  }
+  return text.finish(size > 0);
+}
+#endif
+
+// vsnprintf(out, size, format, args), with the plain conversions done here
+// where the platform allows.
+int formatMessage(char* out, std::size_t size, const char* format, std::va_list args) {
+#if defined(__GLIBC__)
+  std::va_list copy;
+  va_copy(copy, args);
+  const int plain = formatPlain(out, size, format, copy);
+  va_end(copy);
+  if (plain != -2) return plain;
+#endif
+  return std::vsnprintf(out, size, format, args);
+}
+
 }  // namespace
 
 void formatTimeStamp(std::int64_t t, char* out) {
@@ -78,20 +281,21 @@ void formatTimeStamp(std::int64_t t, char* out) {
 
 LogLine::LogLine(const ErrorHandler& handle) {
   // The longest prefix is 19 + 2 + 8 + 1 + 10 + 1 + 10 + 2 = 53 characters,
-  // which leaves at least 202 for the message.
+  // which leaves at least 202 for the message. The name and the ids are
+  // copied in pieces of fixed size (the name's whole field, the ids' whole
+  // text), which the buffer always has room for; what lies past their
+  // lengths is overwritten by what follows.
+  static_assert(kTimeStampLength + 2 + sizeof ErrorHandler::handlerName +
+                        sizeof IdTextCache::text <= sizeof text_,
+                "room for the prefix's fixed-size copies");
   char* out = text_;
   writeCurrentTimeStamp(out);
   out += kTimeStampLength;
   *out++ = ' ';
   *out++ = '[';
-  std::memcpy(out, handle.handlerName, handle.nameLength);
+  std::memcpy(out, handle.handlerName, sizeof ErrorHandler::handlerName);
   out += handle.nameLength;
-  *out++ = ':';
-  out += putDecimal(out, platform::processId());
-  *out++ = ':';
-  out += putDecimal(out, platform::threadId());
-  *out++ = ']';
-  *out++ = ' ';
+  out += writeIds(out);
   length_ = static_cast<std::size_t>(out - text_);
   text_[length_] = '\0';
 }
@@ -106,7 +310,7 @@ void LogLine::append(const char* text, std::size_t length) {
 void LogLine::appendMessage(std::size_t keep, const char* format, std::va_list args) {
   const std::size_t space = keep < room() ? room() - keep : 0;
   char* const start = text_ + length_;
-  const int wanted = std::vsnprintf(start, space + 1, format, args);
+  const int wanted = formatMessage(start, space + 1, format, args);
   if (wanted < 0) {
     // An encoding error leaves no usable text.
     *start = '\0';

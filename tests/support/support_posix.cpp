@@ -48,7 +48,8 @@ struct ChildProcess::Impl {
   pid_t pid = -1;
 };
 
-ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::string& stdoutPath)
+ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::string& stdoutPath,
+                           const std::vector<std::string>& environment)
     : impl_(new Impl) {
   const std::string program = childProgram();
   std::vector<char*> argv;
@@ -56,12 +57,32 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::stri
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
+  // This process's variables, less those that environment replaces.
+  std::vector<char*> envp;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string entry = *variable;
+    bool replaced = false;
+    for (const std::string& setting : environment) {
+      const std::size_t nameEnd = setting.find('=');
+      if (nameEnd != std::string::npos &&
+          entry.compare(0, nameEnd + 1, setting, 0, nameEnd + 1) == 0) {
+        replaced = true;
+      }
+    }
+    if (!replaced) envp.push_back(*variable);
+  }
+  for (const std::string& setting : environment) {
+    envp.push_back(const_cast<char*>(setting.c_str()));
+  }
+  envp.push_back(nullptr);
+
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   const std::string target = stdoutPath.empty() ? "/dev/null" : stdoutPath;
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, target.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (::posix_spawn(&impl_->pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+  if (::posix_spawn(&impl_->pid, program.c_str(), &actions, nullptr, argv.data(),
+                    envp.data()) != 0) {
     impl_->pid = -1;
   }
   posix_spawn_file_actions_destroy(&actions);
@@ -80,6 +101,26 @@ int ChildProcess::wait() {
     result = ::waitpid(impl_->pid, &status, 0);
   } while (result < 0 && errno == EINTR);
   impl_->pid = -1;
+  if (result < 0 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+int runInForkedChild(const std::function<int()>& body) {
+  // Nothing buffered in this process is written a second time by the child.
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const int result = body();
+    std::fflush(nullptr);
+    // Straight out: no exit handler of the test framework runs in the copy.
+    ::_exit(result & 0xFF);
+  }
+  int status = 0;
+  pid_t result;
+  do {
+    result = ::waitpid(pid, &status, 0);
+  } while (result < 0 && errno == EINTR);
   if (result < 0 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }

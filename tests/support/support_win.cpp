@@ -172,8 +172,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::stri
     for (const char* entry = current; entry != nullptr && *entry != '\0';
          entry += std::strlen(entry) + 1) {
       bool replaced = false;
-      for (const std::string& setting : environment) replaced = replaced || sameName(entry, setting);
-      if (!replaced) environmentBlock.insert(environmentBlock.end(), entry, entry + std::strlen(entry) + 1);
+      for (const std::string& setting : environment) {
+        replaced = replaced || sameName(entry, setting);
+      }
+      if (!replaced) {
+        environmentBlock.insert(environmentBlock.end(), entry, entry + std::strlen(entry) + 1);
+      }
     }
     if (current != nullptr) ::FreeEnvironmentStringsA(current);
     for (const std::string& setting : environment) {

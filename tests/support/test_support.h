@@ -5,6 +5,7 @@
 #define ERRORLOG_TEST_SUPPORT_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,10 +71,13 @@ bool closeStandardOutput();
 std::string childProgram();
 
 // A child process running errorlog_child with the given arguments, its
-// standard output written to stdoutPath (discarded when empty).
+// standard output written to stdoutPath (discarded when empty). environment
+// holds "NAME=VALUE" entries the child gets on top of this process's
+// environment, each replacing a variable of the same name.
 class ChildProcess {
  public:
-  ChildProcess(const std::vector<std::string>& args, const std::string& stdoutPath);
+  ChildProcess(const std::vector<std::string>& args, const std::string& stdoutPath,
+               const std::vector<std::string>& environment = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -86,6 +90,14 @@ class ChildProcess {
   struct Impl;
   Impl* impl_;
 };
+
+// Runs body in a child process made by fork(): a copy of this process
+// running on a copy of the calling thread, its only thread. Returns the
+// child's exit status, which is body's result (0 to 255); -1 when the child
+// could not be made or did not end normally; kForkUnsupported where the
+// platform has no fork().
+constexpr int kForkUnsupported = -100;
+int runInForkedChild(const std::function<int()>& body);
 
 // Runs errorlog_child to completion; returns its exit status.
 int runChild(const std::vector<std::string>& args, const std::string& stdoutPath = "");

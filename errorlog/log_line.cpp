@@ -89,17 +89,16 @@ std::size_t writeIds(char* out) {
   return cache.length;
 }
 
-#if defined(__GLIBC__)
 // The C library's vsnprintf costs several hundred instructions for a short
 // message, as much as all the rest of a line. Most messages use only plain
 // conversions: %d %i %u %x %X %c %s %% with no flag, width or precision and
 // at most a length modifier of hh, h, l, ll or z. Those are formatted here,
-// byte for byte as glibc's printf formats them (a null "%s" is "(null)");
-// the first conversion of any other form hands the whole message to
-// vsnprintf instead. Windows and other C libraries always use vsnprintf, so
-// every platform keeps its own printf conventions. (A program that gives
-// these letters conversions of its own through glibc's
-// register_printf_specifier would not see them in log messages.)
+// exactly as the C standard defines them, with "(null)" for a null "%s" as
+// the library promises everywhere; the first conversion of any other form
+// hands the whole message to vsnprintf instead, so every other form keeps
+// the platform's own printf conventions. (A program that gives these letters
+// conversions of its own, through glibc's register_printf_specifier, would
+// not see them in log messages.)
 class BoundedText {
  public:
   BoundedText(char* out, std::size_t size) : out_(out), capacity_(size > 0 ? size - 1 : 0) {}
@@ -142,11 +141,13 @@ void putUnsigned(BoundedText& text, unsigned long long value, unsigned base, boo
   text.put(first, static_cast<std::size_t>(end - first));
 }
 
-// Formats like vsnprintf(out, size, format, args); returns -2 when the
-// format uses a form this does not cover (args is then partly consumed and
-// out holds nothing of use).
+// What formatPlain returns for a format it does not cover.
+constexpr int kNotCovered = -2;
+
+// Formats like vsnprintf(out, size, format, args); returns kNotCovered when
+// the format uses a form this does not cover (args is then partly consumed
+// and out holds nothing of use).
 int formatPlain(char* out, std::size_t size, const char* format, std::va_list args) {
-  constexpr int kNotCovered = -2;
   BoundedText text(out, size);
   const char* p = format;
   for (;;) {
@@ -239,18 +240,14 @@ int formatPlain(char* out, std::size_t size, const char* format, std::va_list ar
   }
   return text.finish(size > 0);
 }
-#endif
 
-// vsnprintf(out, size, format, args), with the plain conversions done here
-// where the platform allows.
+// vsnprintf(out, size, format, args), with the plain conversions done here.
 int formatMessage(char* out, std::size_t size, const char* format, std::va_list args) {
-#if defined(__GLIBC__)
   std::va_list copy;
   va_copy(copy, args);
   const int plain = formatPlain(out, size, format, copy);
   va_end(copy);
-  if (plain != -2) return plain;
-#endif
+  if (plain != kNotCovered) return plain;
   return std::vsnprintf(out, size, format, args);
 }
 

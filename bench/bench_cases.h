@@ -80,7 +80,7 @@ inline void appendLine(const char* path, const char* line, std::size_t length) {
   ::close(fd);
 }
 
-// The line as the specification's steps make it, the obvious way: time and
+// The line made the obvious way: time and
 // localtime_r, the message and then the line with snprintf, getpid and
 // gettid asked every line, then the floor's open, write and close.
 inline void snprintfWay(const char* path) {
@@ -100,8 +100,7 @@ inline void snprintfWay(const char* path) {
   appendLine(path, line, static_cast<std::size_t>(length));
 }
 
-// The same with the C library's streams, as the specification names them:
-// fopen("a"), fprintf, fclose.
+// The same with the C library's streams: fopen("a"), fprintf, fclose.
 inline void fopenWay(const char* path) {
   char message[256];
   std::snprintf(message, sizeof message, ERRORLOG_BENCH_INFO_FORMAT, ERRORLOG_BENCH_INFO_ARGS);

@@ -1,7 +1,7 @@
 // The cost of a log line, measured against its floor in the same run.
 //
-// The floor is what Part 1.2 of the specification makes every file line cost
-// at least: one open of the log file for appending, one write of the line
+// The floor is what every file line costs at least, because the log file is
+// opened and closed for each line: one open of the log file for appending, one write of the line
 // and one close, here of a ready-made line of the very bytes the library
 // writes. Each line case runs paired with its floor, blocks of each back to
 // back on the same file, in repetitions interleaved at random with all other

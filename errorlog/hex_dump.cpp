@@ -3,20 +3,16 @@
 #include <cstddef>
 #include <cstring>
 
+#include "digits.h"
+
 namespace errorlog {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-// Writes value in lower-case hex with at least four digits; returns the
-// number of digits (4 to 8).
+// Offsets in lower-case hex, at least four digits (at most eight).
 std::size_t putOffset(char* out, std::uint32_t value) {
-  std::size_t digits = 4;
-  while (digits < 8 && (value >> (4 * digits)) != 0) ++digits;
-  for (std::size_t i = 0; i < digits; ++i) {
-    out[i] = kHexDigits[(value >> (4 * (digits - 1 - i))) & 0xF];
-  }
-  return digits;
+  return putUnsigned(out, value, 16, false, 4);
 }
 
 // "oooo-eeee:" for a line of count bytes from offset; a line of no bytes

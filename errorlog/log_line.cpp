@@ -6,6 +6,7 @@
 #include <ctime>
 #include <type_traits>
 
+#include "digits.h"
 #include "platform.h"
 
 namespace errorlog {
@@ -17,18 +18,6 @@ static_assert(sizeof kUnconvertibleTimeStamp - 1 == kTimeStampLength, "stamp wid
 void putTwoDigits(char* out, int value) {
   out[0] = static_cast<char>('0' + value / 10);
   out[1] = static_cast<char>('0' + value % 10);
-}
-
-// Writes value in decimal at out; returns the number of digits.
-std::size_t putDecimal(char* out, std::uint32_t value) {
-  char digits[10];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  for (std::size_t i = 0; i < count; ++i) out[i] = digits[count - 1 - i];
-  return count;
 }
 
 // Converting to local time takes a process-wide lock in the C library, so
@@ -74,9 +63,9 @@ std::size_t writeIds(char* out) {
   if (!cache.valid || cache.processId != processId || cache.threadId != threadId) {
     char* text = cache.text;
     *text++ = ':';
-    text += putDecimal(text, processId);
+    text += putUnsigned(text, processId);
     *text++ = ':';
-    text += putDecimal(text, threadId);
+    text += putUnsigned(text, threadId);
     *text++ = ']';
     *text++ = ' ';
     cache.length = static_cast<std::uint8_t>(text - cache.text);
@@ -129,16 +118,9 @@ class BoundedText {
 
 enum class Length { kNone, kChar, kShort, kLong, kLongLong, kSize };
 
-void putUnsigned(BoundedText& text, unsigned long long value, unsigned base, bool upper) {
-  const char* const digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  char buffer[24];
-  char* end = buffer + sizeof buffer;
-  char* first = end;
-  do {
-    *--first = digits[value % base];
-    value /= base;
-  } while (value != 0);
-  text.put(first, static_cast<std::size_t>(end - first));
+void putNumber(BoundedText& text, unsigned long long value, unsigned base, bool upper) {
+  char digits[kMaxDigits];
+  text.put(digits, putUnsigned(digits, value, base, upper));
 }
 
 // What formatPlain returns for a format it does not cover.
@@ -195,7 +177,7 @@ int formatPlain(char* out, std::size_t size, const char* format, std::va_list ar
         const unsigned long long magnitude =
             value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                       : static_cast<unsigned long long>(value);
-        putUnsigned(text, magnitude, 10, false);
+        putNumber(text, magnitude, 10, false);
         break;
       }
       case 'u':
@@ -211,7 +193,7 @@ int formatPlain(char* out, std::size_t size, const char* format, std::va_list ar
           case Length::kSize:
           default: value = va_arg(args, std::size_t); break;
         }
-        putUnsigned(text, value, conversion == 'u' ? 10 : 16, conversion == 'X');
+        putNumber(text, value, conversion == 'u' ? 10 : 16, conversion == 'X');
         break;
       }
       case 's': {

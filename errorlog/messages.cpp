@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "digits.h"
 #include "errorlog.h"
 #include "handle.h"
 #include "hex_dump.h"
@@ -50,26 +51,16 @@ class Suffix {
   void append(const char* text) { append(text, std::strlen(text)); }
 
   void appendHex(std::uint32_t value) {
-    char digits[8];
-    std::size_t count = 0;
-    do {
-      digits[count++] = "0123456789abcdef"[value & 0xF];
-      value >>= 4;
-    } while (value != 0);
-    while (count > 0) append(&digits[--count], 1);
+    char digits[kMaxDigits];
+    append(digits, putUnsigned(digits, value, 16));
   }
 
   void appendDecimal(std::int64_t value) {
     if (value < 0) append("-", 1);
-    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                        : static_cast<std::uint64_t>(value);
-    char digits[20];
-    std::size_t count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    while (count > 0) append(&digits[--count], 1);
+    const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
+                                              : static_cast<std::uint64_t>(value);
+    char digits[kMaxDigits];
+    append(digits, putUnsigned(digits, magnitude));
   }
 
   // Room at the end for the operating system's text, which is written there.

@@ -24,6 +24,8 @@
 using testsupport::makeConfig;
 using testsupport::ParsedLine;
 using testsupport::parseLine;
+using testsupport::stampAt;
+using testsupport::stampsBetween;
 using testsupport::TempDir;
 
 namespace {
@@ -39,26 +41,6 @@ std::vector<ParsedLine> parsedLines(const std::string& path) {
   return lines;
 }
 
-// "MM/DD/YYYY HH:MM:SS" of t in a zone offsetSeconds east of UTC, worked out
-// from UTC by hand so that only the library's use of the zone is checked.
-std::string stampAt(std::time_t t, long offsetSeconds) {
-  const std::time_t shifted = t + offsetSeconds;
-  std::tm utc{};
-#if defined(_MSC_VER)
-  gmtime_s(&utc, &shifted);
-#else
-  utc = *std::gmtime(&shifted);
-#endif
-  char text[32];
-  std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &utc);
-  return text;
-}
-
-std::set<std::string> stampsBetween(std::time_t first, std::time_t last, long offsetSeconds) {
-  std::set<std::string> stamps;
-  for (std::time_t t = first; t <= last; ++t) stamps.insert(stampAt(t, offsetSeconds));
-  return stamps;
-}
 
 class FileHandle {
  public:
@@ -201,12 +183,7 @@ TEST(TimeStamp, FollowsTheClockFromSecondToSecondWithinOneThread) {
     if (calls.size() % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   auto localStamp = [](std::time_t t) {
-    std::tm local{};
-#if defined(_MSC_VER)
-    localtime_s(&local, &t);
-#else
-    local = *std::localtime(&t);
-#endif
+    const std::tm local = *std::localtime(&t);
     char text[32];
     std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &local);
     return std::string(text);

@@ -27,24 +27,6 @@ constexpr StatusCode kSystemError = 0x0105;
 // the library's own use of the time zone is what is checked.
 constexpr long kZoneOffsetSeconds = 5 * 3600 + 30 * 60;
 
-std::string expectedStamp(std::time_t t) {
-  const std::time_t shifted = t + kZoneOffsetSeconds;
-  std::tm utc{};
-#if defined(_MSC_VER)
-  gmtime_s(&utc, &shifted);
-#else
-  utc = *std::gmtime(&shifted);
-#endif
-  char text[32];
-  std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &utc);
-  return text;
-}
-
-std::set<std::string> stampsBetween(std::time_t first, std::time_t last) {
-  std::set<std::string> stamps;
-  for (std::time_t t = first; t <= last; ++t) stamps.insert(expectedStamp(t));
-  return stamps;
-}
 
 std::string idsOfThisThread() {
   return std::to_string(testsupport::osProcessId()) + ":" +
@@ -83,7 +65,7 @@ TEST(StartLine, HasLocalTimeNameProcessAndThreadOnConsoleAndInFile) {
   const std::string tail = " [STARTER:" + idsOfThisThread() + "] Error Log started";
   ASSERT_GT(console.size(), tail.size() + 1);
   const std::string stamp = console.substr(0, console.size() - tail.size() - 1);
-  EXPECT_EQ(stampsBetween(before, after).count(stamp), 1u) << console;
+  EXPECT_EQ(testsupport::stampsBetween(before, after, kZoneOffsetSeconds).count(stamp), 1u) << console;
   EXPECT_EQ(console, stamp + tail + "\n");
   EXPECT_EQ(testsupport::readFile(path), stamp + tail + testsupport::fileLineEnd());
 }

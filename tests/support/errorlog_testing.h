@@ -2,7 +2,9 @@
 #ifndef ERRORLOG_TESTING_H
 #define ERRORLOG_TESTING_H
 
+#include <ctime>
 #include <regex>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -65,6 +67,24 @@ inline std::vector<std::string> messageTexts(const std::string& output) {
     texts.push_back(parsed.matched ? parsed.text : "<raw> " + line);
   }
   return texts;
+}
+
+// "MM/DD/YYYY HH:MM:SS" of t in a zone offsetSeconds east of UTC, worked out
+// from UTC by hand so that only the library's use of the zone is checked.
+inline std::string stampAt(std::time_t t, long offsetSeconds) {
+  const std::time_t shifted = t + offsetSeconds;
+  const std::tm utc = *std::gmtime(&shifted);
+  char text[32];
+  std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &utc);
+  return text;
+}
+
+// Every stamp a line written between first and last may carry.
+inline std::set<std::string> stampsBetween(std::time_t first, std::time_t last,
+                                           long offsetSeconds) {
+  std::set<std::string> stamps;
+  for (std::time_t t = first; t <= last; ++t) stamps.insert(stampAt(t, offsetSeconds));
+  return stamps;
 }
 
 }  // namespace testsupport

@@ -47,10 +47,10 @@ for target in "${targets[@]}"; do
       -print_final_stats=1 -artifact_prefix="$dir/artifacts/$target-" \
       "$dir/corpus/$target" "fuzz/corpus/$target" >"$log" 2>&1; then
     # The report: from the sanitizer's or libFuzzer's first error line on.
-    sed -n '/ERROR\|runtime error\|deadly signal\|Test unit written/,$p' "$log" | head -n 120
+    LC_ALL=C sed -n '/ERROR\|runtime error\|deadly signal\|Test unit written/,$p' "$log" | head -n 120
     echo "fuzz.sh: $target FAILED (whole log: $log)" >&2
     exit 1
   fi
-  grep -E '^Done [0-9]+ runs|stat::number_of_executed_units|stat::new_units_added' "$log" || true
+  grep -a -E '^Done [0-9]+ runs|stat::number_of_executed_units|stat::new_units_added' "$log" || true
 done
 echo "fuzz.sh: all fuzz targets ran ${seconds} s each without a finding"

@@ -29,11 +29,28 @@ struct TimeStampCache {
   std::int64_t second;
   char text[kTimeStampLength];
 };
-thread_local TimeStampCache timeStampCache;
 
-void writeCurrentTimeStamp(char* out) {
+// The ids change only with fork() (a new process id) and never within a
+// thread, yet writing them out in decimal is the dearest part of the prefix.
+// Each thread keeps the text ":pid:tid] " of the last pair it wrote, checked
+// against the ids of this very line, so a changed id is never shown stale.
+struct IdTextCache {
+  bool valid;
+  platform::ProcessThreadIds ids;
+  std::uint8_t length;
+  char text[24];  // ':' + 10 digits + ':' + 10 digits + "] "
+};
+
+// One per thread, reached once per line: each thread-local object of a
+// shared library costs a lookup of its own.
+struct PrefixCache {
+  TimeStampCache stamp;
+  IdTextCache ids;
+};
+thread_local PrefixCache prefixCache;
+
+void writeCurrentTimeStamp(TimeStampCache& cache, char* out) {
   const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-  TimeStampCache& cache = timeStampCache;
   if (!cache.valid || cache.second != now) {
     formatTimeStamp(now, cache.text);
     cache.second = now;
@@ -42,35 +59,19 @@ void writeCurrentTimeStamp(char* out) {
   std::memcpy(out, cache.text, kTimeStampLength);
 }
 
-// The ids change only with fork() (a new process id) and never within a
-// thread, yet writing them out in decimal is the dearest part of the prefix.
-// Each thread keeps the text ":pid:tid] " of the last pair it wrote, checked
-// against the ids of this very line, so a changed id is never shown stale.
-struct IdTextCache {
-  bool valid;
-  std::uint32_t processId;
-  std::uint32_t threadId;
-  std::uint8_t length;
-  char text[24];  // ':' + 10 digits + ':' + 10 digits + "] "
-};
-thread_local IdTextCache idTextCache;
-
 // Writes ":pid:tid] " at out; returns its length.
-std::size_t writeIds(char* out) {
-  const std::uint32_t processId = platform::processId();
-  const std::uint32_t threadId = platform::threadId();
-  IdTextCache& cache = idTextCache;
-  if (!cache.valid || cache.processId != processId || cache.threadId != threadId) {
+std::size_t writeIds(IdTextCache& cache, char* out) {
+  const platform::ProcessThreadIds ids = platform::currentIds();
+  if (!cache.valid || cache.ids.processId != ids.processId || cache.ids.threadId != ids.threadId) {
     char* text = cache.text;
     *text++ = ':';
-    text += putUnsigned(text, processId);
+    text += putUnsigned(text, ids.processId);
     *text++ = ':';
-    text += putUnsigned(text, threadId);
+    text += putUnsigned(text, ids.threadId);
     *text++ = ']';
     *text++ = ' ';
     cache.length = static_cast<std::uint8_t>(text - cache.text);
-    cache.processId = processId;
-    cache.threadId = threadId;
+    cache.ids = ids;
     cache.valid = true;
   }
   // The whole array, a copy of fixed size, of which only length counts.
@@ -267,14 +268,15 @@ LogLine::LogLine(const ErrorHandler& handle) {
   static_assert(kTimeStampLength + 2 + sizeof ErrorHandler::handlerName +
                         sizeof IdTextCache::text <= sizeof text_,
                 "room for the prefix's fixed-size copies");
+  PrefixCache& cache = prefixCache;
   char* out = text_;
-  writeCurrentTimeStamp(out);
+  writeCurrentTimeStamp(cache.stamp, out);
   out += kTimeStampLength;
   *out++ = ' ';
   *out++ = '[';
   std::memcpy(out, handle.handlerName, sizeof ErrorHandler::handlerName);
   out += handle.nameLength;
-  out += writeIds(out);
+  out += writeIds(cache.ids, out);
   length_ = static_cast<std::size_t>(out - text_);
   text_[length_] = '\0';
 }
@@ -323,9 +325,7 @@ void emitLogLine(const ErrorHandler& handle, char* line, std::size_t length) {
   line[length] = '\n';
   line[length + 1] = '\0';
   if (handle.channels & kChannelConsole) {
-    // One locked write per line keeps lines of different threads apart.
-    std::fwrite(line, 1, length + 1, stdout);
-    std::fflush(stdout);
+    platform::writeStandardOutput(line, length + 1);
   }
   if (handle.channels & kChannelFile) {
     (void)platform::appendToFile(handle.logFilePath, line, length + 1);

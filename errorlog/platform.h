@@ -14,10 +14,13 @@ namespace platform {
 
 // A number identifying the calling process, and one identifying the calling
 // thread among all threads of the system (the id debuggers and process
-// listings show). Both are correct in the child after fork(). Called for
-// every line, so they must be cheap.
-std::uint32_t processId();
-std::uint32_t threadId();
+// listings show). Both are correct in the child after fork(). Asked for
+// every line, so it must be cheap.
+struct ProcessThreadIds {
+  std::uint32_t processId;
+  std::uint32_t threadId;
+};
+ProcessThreadIds currentIds();
 
 // The calling thread's last operating-system error number: errno on POSIX,
 // GetLastError() on Windows.
@@ -41,6 +44,12 @@ std::size_t errorText(int error, char* out, std::size_t size);
 // then on, so console output does not keep landing in log files. Returns 0,
 // or the operating-system error number of the failed step.
 int appendToFile(const char* path, const char* data, std::size_t size);
+
+// Writes size bytes to standard output at once, in order with whatever the
+// process printed through the C library's stdout before, and as one piece
+// with respect to other threads writing through stdout. Failures (a closed
+// or full standard output) are not reported.
+void writeStandardOutput(const char* data, std::size_t size);
 
 // The local broken-down time of t (seconds since 1970 UTC) as the host's
 // time-zone setting gives it; false when t cannot be converted.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform.h"
@@ -19,25 +20,24 @@ namespace {
 // the child handler clears it there; no other thread exists in the child.
 struct IdCache {
   bool valid;
-  std::uint32_t processId;
-  std::uint32_t threadId;
+  ProcessThreadIds ids;
 };
 thread_local IdCache idCache;
 
 void forgetIdsAfterFork() { idCache.valid = false; }
 
-const IdCache& ids() {
+ProcessThreadIds cachedIds() {
   if (!idCache.valid) {
     // Registered on first use, not at load time; registration is thread-safe
     // through the static's guard and happens once per process image.
     static const bool forkHandlerRegistered =
         pthread_atfork(nullptr, nullptr, &forgetIdsAfterFork) == 0;
     (void)forkHandlerRegistered;
-    idCache.processId = static_cast<std::uint32_t>(::getpid());
-    idCache.threadId = static_cast<std::uint32_t>(::syscall(SYS_gettid));
+    idCache.ids.processId = static_cast<std::uint32_t>(::getpid());
+    idCache.ids.threadId = static_cast<std::uint32_t>(::syscall(SYS_gettid));
     idCache.valid = true;
   }
-  return idCache;
+  return idCache.ids;
 }
 
 // strerror_r exists in two flavours; overloads pick the right one.
@@ -62,9 +62,7 @@ void plugStandardDescriptor(int fd) {
 
 }  // namespace
 
-std::uint32_t processId() { return ids().processId; }
-
-std::uint32_t threadId() { return ids().threadId; }
+ProcessThreadIds currentIds() { return cachedIds(); }
 
 int lastError() { return errno; }
 
@@ -123,6 +121,31 @@ int appendToFile(const char* path, const char* data, std::size_t size) {
   // Not retried on EINTR: on Linux the descriptor is released regardless.
   ::close(fd);
   return result;
+}
+
+void writeStandardOutput(const char* data, std::size_t size) {
+  // Under stdout's own lock: what the process printed before is flushed
+  // first, and other threads' printf output waits, so lines stay whole and
+  // in order. The line itself then goes to the descriptor directly, which
+  // spares it the copy through the stream's buffer that an immediate flush
+  // would undo anyway.
+  ::flockfile(stdout);
+  const int fd = std::fflush(stdout) == 0 ? ::fileno(stdout) : -1;
+  if (fd < 0) {
+    // No descriptor behind stdout (a stream of the program's own making),
+    // or a flush that failed: the stream handles the line as any other.
+    std::fwrite(data, 1, size, stdout);
+    std::fflush(stdout);
+  } else {
+    while (size > 0) {
+      const ssize_t written = ::write(fd, data, size);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) break;
+      data += written;
+      size -= static_cast<std::size_t>(written);
+    }
+  }
+  ::funlockfile(stdout);
 }
 
 bool localTime(std::int64_t t, std::tm* out) {

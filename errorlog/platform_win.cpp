@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -99,9 +100,10 @@ DWORD writeLocked(HANDLE file, const char* bytes, DWORD count) {
 
 }  // namespace
 
-std::uint32_t processId() { return static_cast<std::uint32_t>(::GetCurrentProcessId()); }
-
-std::uint32_t threadId() { return static_cast<std::uint32_t>(::GetCurrentThreadId()); }
+ProcessThreadIds currentIds() {
+  return ProcessThreadIds{static_cast<std::uint32_t>(::GetCurrentProcessId()),
+                          static_cast<std::uint32_t>(::GetCurrentThreadId())};
+}
 
 int lastError() { return static_cast<int>(::GetLastError()); }
 
@@ -167,6 +169,13 @@ int appendToFile(const char* path, const char* data, std::size_t size) {
   }
   if (buffer != scratch) std::free(buffer);
   return static_cast<int>(result);
+}
+
+void writeStandardOutput(const char* data, std::size_t size) {
+  // Through the C runtime's stream, which holds its lock for the write and
+  // translates each '\n' for a text-mode standard output.
+  std::fwrite(data, 1, size, stdout);
+  std::fflush(stdout);
 }
 
 bool localTime(std::int64_t t, std::tm* out) {

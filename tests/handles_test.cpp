@@ -310,3 +310,23 @@ TEST(FileChannel, LinesAreLostSilentlyWhileTheFolderIsGoneAndTheConsoleGoesOn) {
   EXPECT_EQ(testsupport::messageTexts(testsupport::readFile(path)),
             std::vector<std::string>{"back again"});
 }
+
+TEST(Console, LinesFollowWhatTheProgramPrintedBeforeThroughStdout) {
+  ErrorHandlerConfig config = makeConfig(2, true, nullptr, "ORDER");
+  ErrorHandler* handle = nullptr;
+  const std::string console = captureConsole([&] {
+    std::printf("printed before, ");
+    ASSERT_EQ(createErrorHandler(&handle, &config), 0u);
+    std::printf("between\n");
+    logInfoMsg(handle, "after");
+    std::printf("printed after\n");
+  });
+  destroyErrorHandler(&handle);
+  const auto lines = testsupport::splitLines(console);
+  ASSERT_EQ(lines.size(), 4u) << console;
+  EXPECT_EQ(lines[0].rfind("printed before, ", 0), 0u) << console;
+  EXPECT_EQ(testsupport::parseLine(lines[0].substr(16)).text, "Error Log started");
+  EXPECT_EQ(lines[1], "between");
+  EXPECT_EQ(testsupport::parseLine(lines[2]).text, "after");
+  EXPECT_EQ(lines[3], "printed after");
+}

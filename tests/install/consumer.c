@@ -1,11 +1,14 @@
 /* A caller's program built against an installed errorlog: logs to its
- * console through the installed header and library. */
+ * console and to consumer.log in the current folder through the installed
+ * header and library. */
 #include <errorlog.h>
 #include <stdio.h>
 
 int main(void) {
   ErrorHandlerConfig config = {0};
   config.logToConsole = 1;
+  config.logToFile = 1;
+  config.logFilePath = "consumer.log";
   config.logLevel = 1;
   config.handlerName = "CONSUMER";
 

@@ -38,8 +38,13 @@ function(run what)
 endfunction()
 
 # The console of a consumer: the start line and the error line, each with
-# time, name, process and thread.
+# time, name, process and thread; its log file holds the same two lines.
 function(check_consumer_output what output)
+  file(READ ${work}/consumer.log logged)
+  file(REMOVE ${work}/consumer.log)
+  if(NOT logged STREQUAL output)
+    fail("${what} logged to its file:\n${logged}\nbut to its console:\n${output}")
+  endif()
   set(head "[0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] \\[CONSUMER:[0-9]+:[0-9]+\\] ")
   set(expected "^${head}Error Log started\n${head}ERR create logical drive 3 failed - \\(0x45845e02\\) invalid RAID level\n$")
   if(NOT output MATCHES "${expected}")

@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix:
 #   bin/       errorlog.dll (Windows)
-#   lib/       liberrorlog.so with its SONAME links; errorlog.lib (Windows)
+#   lib/       liberrorlog.so with its SONAME links; errorlog.lib (Windows);
+#              liberrorlog.a instead with BUILD_SHARED_LIBS=OFF
 #   include/   errorlog.h
 #   lib/cmake/errorlog/   the CMake package, target errorlog::errorlog
 #   lib/pkgconfig/        errorlog.pc
@@ -11,9 +12,15 @@ include(CMakePackageConfigHelpers)
 set(ERRORLOG_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/errorlog
     CACHE STRING "Where the CMake package goes, relative to the prefix")
 
+# Components, one for each Debian package:
+#   Runtime       the shared library as programs load it       liberrorlog1
+#   Development   header, link, static library, CMake package,
+#                 pkg-config file                              liberrorlog-dev
+#   Tools         errorlog-describe and its manual page        errorlog-tools
 install(TARGETS errorlog EXPORT errorlogTargets
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
+    NAMELINK_COMPONENT Development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/errorlog.h
@@ -21,6 +28,27 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/errorlog.h
 
 install(EXPORT errorlogTargets NAMESPACE errorlog::
   DESTINATION ${ERRORLOG_INSTALL_CMAKEDIR} COMPONENT Development)
+get_target_property(errorlog_type errorlog TYPE)
+# What a caller of the static library links besides it: the C++ runtime
+# (a C program's linker does not add it) and the thread library.
+set(ERRORLOG_PACKAGE_DEPENDENCIES "")
+set(ERRORLOG_PC_CFLAGS "")
+set(ERRORLOG_PC_LIBS_PRIVATE "")
+foreach(lib IN LISTS ERRORLOG_CXX_RUNTIME)
+  if(IS_ABSOLUTE "${lib}" OR lib MATCHES "^-")
+    string(APPEND ERRORLOG_PC_LIBS_PRIVATE " ${lib}")
+  else()
+    string(APPEND ERRORLOG_PC_LIBS_PRIVATE " -l${lib}")
+  endif()
+endforeach()
+find_package(Threads REQUIRED)
+if(CMAKE_USE_PTHREADS_INIT)
+  string(APPEND ERRORLOG_PC_LIBS_PRIVATE " -pthread")
+endif()
+if(errorlog_type STREQUAL "STATIC_LIBRARY")
+  set(ERRORLOG_PACKAGE_DEPENDENCIES "include(CMakeFindDependencyMacro)\nfind_dependency(Threads)")
+  set(ERRORLOG_PC_CFLAGS " -DERRORLOG_STATIC")
+endif()
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/errorlogConfig.cmake.in
   ${PROJECT_BINARY_DIR}/errorlogConfig.cmake
   INSTALL_DESTINATION ${ERRORLOG_INSTALL_CMAKEDIR})
@@ -46,6 +74,8 @@ install(CODE "
   endforeach()
   set(PROJECT_DESCRIPTION [==[${PROJECT_DESCRIPTION}]==])
   set(PROJECT_VERSION [==[${PROJECT_VERSION}]==])
+  set(ERRORLOG_PC_CFLAGS [==[${ERRORLOG_PC_CFLAGS}]==])
+  set(ERRORLOG_PC_LIBS_PRIVATE [==[${ERRORLOG_PC_LIBS_PRIVATE}]==])
   configure_file([==[${CMAKE_CURRENT_LIST_DIR}/errorlog.pc.in]==]
                  [==[${ERRORLOG_PC_FILE}]==] @ONLY)
   " COMPONENT Development)

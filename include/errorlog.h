@@ -65,8 +65,12 @@
 
 #include <stdint.h>
 
+/* ERRORLOG_STATIC: the caller links the static library (the CMake target
+ * and errorlog.pc define it then), so there is no DLL to import from. */
 #if defined(_WIN32)
-#if defined(ERRORLOG_BUILDING)
+#if defined(ERRORLOG_STATIC)
+#define ERRORLOG_EXPORT
+#elif defined(ERRORLOG_BUILDING)
 #define ERRORLOG_EXPORT __declspec(dllexport)
 #else
 #define ERRORLOG_EXPORT __declspec(dllimport)

@@ -4,6 +4,12 @@
 #include <errorlog.h>
 #include <stdio.h>
 
+/* Built against the static library, the caller must be given the
+ * definition that keeps Windows from looking for a DLL's imports. */
+#if defined(ERRORLOG_EXPECT_STATIC) && !defined(ERRORLOG_STATIC)
+#error "ERRORLOG_STATIC is not defined for a caller of the static library"
+#endif
+
 int main(void) {
   ErrorHandlerConfig config = {0};
   config.logToConsole = 1;

@@ -19,15 +19,15 @@ enum Channel : std::uint8_t {
   kChannelExtra2 = 0x08,  // accepted and kept; writes nothing
 };
 
-// Status codes the library itself returns.
+// Status codes the library itself returns, as the public header names them.
 enum : StatusCode {
-  kStatusOk = 0x0000,
-  kStatusOutOfMemory = 0x0101,
-  kStatusSystemError = 0x0105,
-  kStatusBufferTooSmall = 0x0107,
-  kStatusNotImplemented = 0x0109,
-  kStatusPathTooLong = 0x0113,
-  kStatusInvalidParameter = 0x0402,
+  kStatusOk = ERRORLOG_OK,
+  kStatusOutOfMemory = ERRORLOG_OUT_OF_MEMORY,
+  kStatusSystemError = ERRORLOG_OPERATION_FAILED,
+  kStatusBufferTooSmall = ERRORLOG_BUFFER_TOO_SMALL,
+  kStatusNotImplemented = ERRORLOG_NOT_IMPLEMENTED,
+  kStatusPathTooLong = ERRORLOG_PATH_TOO_LONG,
+  kStatusInvalidParameter = ERRORLOG_INVALID_PARAMETER,
 };
 
 }  // namespace errorlog

@@ -6,10 +6,12 @@
  *
  * Conventions
  *
- *  - Results. A function that can fail returns a StatusCode: 0 is success,
- *    anything else is one of the catalogue's codes (getErrorDescription gives
- *    its text). Results handed back go through pointer parameters. Functions
- *    that cannot fail return their value directly. Nothing is ever thrown.
+ *  - Results. A function that can fail returns a StatusCode: 0
+ *    (ERRORLOG_OK) is success, anything else is one of the catalogue's codes
+ *    (getErrorDescription gives its text); the seven the library itself
+ *    returns are named below. Results handed back go through pointer
+ *    parameters. Functions that cannot fail return their value directly.
+ *    Nothing is ever thrown.
  *
  *  - Ownership. An ErrorHandlerConfig belongs to the caller and is read only
  *    during createErrorHandler; the handle keeps its own copies of the name
@@ -19,7 +21,7 @@
  *    while the library is loaded, and must not be changed or freed.
  *
  *  - Null pointers. A null handle given to a logging call is rejected with
- *    0x0402 ("invalid parameter"), as is a null handleOut, handleInOut,
+ *    ERRORLOG_INVALID_PARAMETER, as is a null handleOut, handleInOut,
  *    format or description buffer. A null config means an all-zero one; a
  *    null handlerName gives "NONAME"; a null logFilePath turns the file
  *    channel off. A null data pointer in logDataMsg writes the header line
@@ -56,14 +58,29 @@
  *    without time or prefix, 16 bytes to a line. Each line ends with a
  *    newline (CR LF in the file on Windows).
  *
- *  - Levels. logLevel 0 writes no message, 1 error messages, 2 also
- *    informational messages, 3 and more also data messages. The start line
- *    "Error Log started" written at creation ignores the level.
+ *  - Levels. logLevel 0 (ERRORLOG_LEVEL_NONE) writes no message, 1
+ *    (ERRORLOG_LEVEL_ERROR) error messages, 2 (ERRORLOG_LEVEL_INFO) also
+ *    informational messages, 3 (ERRORLOG_LEVEL_DATA) and more also data
+ *    messages. The start line "Error Log started" written at creation
+ *    ignores the level.
+ *
+ *  - Names and version. Everything this header defines besides the
+ *    exported functions and their types starts with ERRORLOG_.
+ *    ERRORLOG_VERSION_MAJOR, _MINOR and _PATCH give this header's version,
+ *    for #if: a program built with it runs with any library of the same
+ *    major version and at least the same minor version.
  */
 #ifndef ERRORLOG_H
 #define ERRORLOG_H
 
+#include <stddef.h> /* NULL and size_t, for callers */
 #include <stdint.h>
+
+/* The major version changes only when the interface loses or changes
+ * something, the minor when it grows. */
+#define ERRORLOG_VERSION_MAJOR 1
+#define ERRORLOG_VERSION_MINOR 0
+#define ERRORLOG_VERSION_PATCH 0
 
 /* ERRORLOG_STATIC: the caller links the static library (the CMake target
  * and errorlog.pc define it then), so there is no DLL to import from. */
@@ -110,6 +127,25 @@ extern "C" {
  * code whose top four bits are 0100 is a firmware error code (see below). */
 typedef uint32_t StatusCode;
 
+/* The status codes the library's own functions return; every other code
+ * comes from callers (getErrorDescription describes them all). Plain
+ * integer constants, so they serve in #if and in case labels. */
+#define ERRORLOG_OK 0x0000u                /* "no error" */
+#define ERRORLOG_OUT_OF_MEMORY 0x0101u     /* "out of memory" */
+#define ERRORLOG_OPERATION_FAILED 0x0105u  /* "operation failed. Usually due
+                                              to some system error" */
+#define ERRORLOG_BUFFER_TOO_SMALL 0x0107u  /* "buffer is too small" */
+#define ERRORLOG_NOT_IMPLEMENTED 0x0109u   /* "not implemented" */
+#define ERRORLOG_PATH_TOO_LONG 0x0113u     /* "the file path is too long" */
+#define ERRORLOG_INVALID_PARAMETER 0x0402u /* "invalid parameter" */
+
+/* Values of ErrorHandlerConfig.logLevel: each writes the messages of the
+ * levels below it too; values above ERRORLOG_LEVEL_DATA act as it does. */
+#define ERRORLOG_LEVEL_NONE 0  /* no message */
+#define ERRORLOG_LEVEL_ERROR 1 /* logErrMsg, logSysErrMsg */
+#define ERRORLOG_LEVEL_INFO 2  /* and logInfoMsg */
+#define ERRORLOG_LEVEL_DATA 3  /* and logDataMsg */
+
 /* The log handle. Opaque: callers hold the pointer and never look inside. */
 typedef struct ErrorHandler ErrorHandler;
 
@@ -120,7 +156,7 @@ typedef struct ErrorHandlerConfig {
   uint8_t logToFile;       /* 1: lines go to logFilePath, if it is not null */
   uint8_t extraChannel2;   /* 1: sets a channel bit that writes nothing */
   uint8_t reserved1;       /* not read */
-  uint8_t logLevel;        /* 0 none, 1 errors, 2 + info, 3+ + data */
+  uint8_t logLevel;        /* ERRORLOG_LEVEL_NONE, _ERROR, _INFO, _DATA */
   uint16_t logSizeKB;      /* not acted on */
   uint32_t reserved2;      /* not read */
   const char* logFilePath; /* at most 255 characters; may be null */
@@ -133,47 +169,53 @@ typedef struct ErrorHandlerConfig {
 
 /* Builds a handle from config (null: all zero) and stores it in *handleOut,
  * then writes "Error Log started" to the enabled channels whatever the level.
- * Returns 0; 0x0402 for a null handleOut; 0x0113 when the log file path has
- * more than 255 characters; 0x0105 when the log file cannot be opened for
- * appending (after printing "createErrorHandler failed - (N)"); 0x0101 when
- * memory is short. On failure *handleOut is left as it was. */
+ * Returns ERRORLOG_OK; ERRORLOG_INVALID_PARAMETER for a null handleOut;
+ * ERRORLOG_PATH_TOO_LONG when the log file path has more than 255
+ * characters; ERRORLOG_OPERATION_FAILED when the log file cannot be opened
+ * for appending (after printing "createErrorHandler failed - (N)");
+ * ERRORLOG_OUT_OF_MEMORY when memory is short. On failure *handleOut is left
+ * as it was. */
 ERRORLOG_EXPORT StatusCode ERRORLOG_CALL
 createErrorHandler(ErrorHandler** handleOut, const ErrorHandlerConfig* config);
 
-/* Frees *handleInOut (when not null) and stores null there. Returns 0, or
- * 0x0402 when handleInOut itself is null. Writes no line. */
+/* Frees *handleInOut (when not null) and stores null there. Returns
+ * ERRORLOG_OK, or ERRORLOG_INVALID_PARAMETER when handleInOut itself is
+ * null. Writes no line. */
 ERRORLOG_EXPORT StatusCode ERRORLOG_CALL destroyErrorHandler(ErrorHandler** handleInOut);
 
 /* A live handle cannot be changed: reads none of its arguments and always
- * returns 0x0109 ("not implemented"). */
+ * returns ERRORLOG_NOT_IMPLEMENTED. */
 ERRORLOG_EXPORT StatusCode ERRORLOG_CALL modifyErrorHandler(ErrorHandler* handle,
                                                             const ErrorHandlerConfig* config);
 
 /* ---- Logging ----------------------------------------------------------------
- * Each returns 0x0402 for a null handle, 0 when the handle's level or
- * channels drop the message (nothing is formatted then), 0x0402 for a null
- * format of a message that would be written, and 0 otherwise. */
+ * Each returns ERRORLOG_INVALID_PARAMETER for a null handle, ERRORLOG_OK
+ * when the handle's level or channels drop the message (nothing is formatted
+ * then), ERRORLOG_INVALID_PARAMETER for a null format of a message that would
+ * be written, and ERRORLOG_OK otherwise. */
 
-/* Level 2: the formatted message. */
+/* ERRORLOG_LEVEL_INFO: the formatted message. */
 ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logInfoMsg(const ErrorHandler* handle,
                                                     ERRORLOG_FORMAT_STRING const char* format, ...)
     ERRORLOG_PRINTF(2, 3);
 
-/* Level 1: "ERR " + message + " - (0x<code>) <description of code>". */
+/* ERRORLOG_LEVEL_ERROR: "ERR " + message + " - (0x<code>) <description of
+ * code>". */
 ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logErrMsg(const ErrorHandler* handle, StatusCode code,
                                                    ERRORLOG_FORMAT_STRING const char* format, ...)
     ERRORLOG_PRINTF(3, 4);
 
-/* Level 1: "ERR " + message + " - syserr: (<n>) <system text>", n being the
- * calling thread's last OS error (errno; GetLastError on Windows), read
- * before anything else. Call it right after the failing system call. */
+/* ERRORLOG_LEVEL_ERROR: "ERR " + message + " - syserr: (<n>) <system
+ * text>", n being the calling thread's last OS error (errno; GetLastError on
+ * Windows), read before anything else. Call it right after the failing
+ * system call. */
 ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logSysErrMsg(const ErrorHandler* handle,
                                                       ERRORLOG_FORMAT_STRING const char* format,
                                                       ...) ERRORLOG_PRINTF(2, 3);
 
-/* Level 3: message + " (DATA length <length>)", then a hex dump of the
- * length bytes at data, 16 to a line. data must hold length readable bytes;
- * a null data writes the header line only. */
+/* ERRORLOG_LEVEL_DATA: message + " (DATA length <length>)", then a hex dump
+ * of the length bytes at data, 16 to a line. data must hold length readable
+ * bytes; a null data writes the header line only. */
 ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logDataMsg(const ErrorHandler* handle,
                                                     const uint8_t* data, uint32_t length,
                                                     ERRORLOG_FORMAT_STRING const char* format, ...)
@@ -208,9 +250,10 @@ ERRORLOG_EXPORT uint8_t ERRORLOG_CALL getVESKErrorSenseKey(StatusCode code);
 ERRORLOG_EXPORT uint8_t ERRORLOG_CALL getVESKErrorStatus(StatusCode code);
 
 /* Writes "completion status: 0xSS sense key: 0xK asc: 0xAA ascq: 0xQQ"
- * (59 characters and a NUL) into buffer. Returns 0; 0x0402 when bit 30 of
- * code is clear or buffer is null; 0x0107 when bufferSize is below 60. The
- * buffer is untouched on failure. */
+ * (59 characters and a NUL) into buffer. Returns ERRORLOG_OK;
+ * ERRORLOG_INVALID_PARAMETER when bit 30 of code is clear or buffer is null;
+ * ERRORLOG_BUFFER_TOO_SMALL when bufferSize is below 60. The buffer is
+ * untouched on failure. */
 ERRORLOG_EXPORT StatusCode ERRORLOG_CALL getVESKErrorDescription(StatusCode code, char* buffer,
                                                                  uint32_t bufferSize);
 

@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # Builds and runs every test of the project:
+#   0. installs what is missing of every leg's packages (scripts/packages.txt;
+#      see scripts/packages.sh), or stops naming them where it cannot;
 #   1. the native build (warnings are errors) with its whole suite;
 #   2. the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the concurrency tests under ThreadSanitizer;
-#   4. the libFuzzer targets, ERRORLOG_FUZZ_SECONDS (60) each (scripts/fuzz.sh;
-#      skipped, and said so, without clang, unless ERRORLOG_REQUIRE_FUZZ=1);
-#   5. the Windows leg: both DLLs cross-built, the suite run under wine
-#      (skipped, and said so, when mingw-w64 or wine is missing, unless
-#      ERRORLOG_REQUIRE_WINDOWS=1).
+#   4. the libFuzzer targets, ERRORLOG_FUZZ_SECONDS (60) each (scripts/fuzz.sh);
+#   5. the Windows leg: both DLLs cross-built, the suite run under wine.
 # Any failing step fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
+
+. scripts/packages.sh
+ensure_packages test-all.sh
+# Every leg's packages are installed now, so a leg that finds its tools
+# missing is broken, not skipped: each leg's ERRORLOG_REQUIRE_* is 1 unless
+# the caller set it. The legs' own scripts, run alone, still skip.
+export ERRORLOG_REQUIRE_WINDOWS=${ERRORLOG_REQUIRE_WINDOWS:-1}
+export ERRORLOG_REQUIRE_FUZZ=${ERRORLOG_REQUIRE_FUZZ:-1}
+export ERRORLOG_REQUIRE_COLLECTION=${ERRORLOG_REQUIRE_COLLECTION:-1}
 
 step() { printf '\n=== %s\n' "$*"; }
 

@@ -17,6 +17,10 @@
 //         "t<thread> n<line> data (DATA length 4)" and its dump line
 //         "0000-0003: <thread> <line, two bytes> aa";
 //       exits 0 when every call returned 0.
+//   errorlog_child fail-and-leave PATH HOW
+//       creates a handle on the file PATH, which must fail to open, and
+//       leaves at once, flushing nothing: by _Exit with the low byte of the
+//       status code when HOW is "_Exit", by abort() when HOW is "abort".
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +112,14 @@ int sharers(const char* path, bool closeStdout, int threads, int lines) {
   return 0;
 }
 
+[[noreturn]] void failAndLeave(const char* path, const char* how) {
+  ErrorHandlerConfig config = configFor(path, false, "LEAVE");
+  ErrorHandler* handle = nullptr;
+  const StatusCode status = createErrorHandler(&handle, &config);
+  if (std::strcmp(how, "abort") == 0) std::abort();
+  std::_Exit(exitCodeFor(status));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,6 +132,7 @@ int main(int argc, char** argv) {
     return sharers(argv[2], std::strcmp(argv[3], "1") == 0, std::atoi(argv[4]),
                    std::atoi(argv[5]));
   }
+  if (command == "fail-and-leave" && argc == 4) failAndLeave(argv[2], argv[3]);
   std::fprintf(stderr, "errorlog_child: bad arguments\n");
   return 100;
 }

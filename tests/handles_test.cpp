@@ -186,6 +186,34 @@ TEST(Create, PathInAMissingFolderPrintsTheOsErrorAndFails) {
   EXPECT_EQ(console, expected);
 }
 
+TEST(Create, TheFailureLineIsOutEvenWhenTheProgramLeavesAtOnce) {
+  // Redirected to a file or a pipe, standard output is fully buffered, and
+  // neither _Exit nor abort flushes it: the line survives only if creation
+  // flushed it itself. (Wine's C runtime flushes printf's output at once,
+  // so there this holds whatever the library does.)
+  TempDir dir;
+  const std::string path = dir.file("missing/leave.log");
+  const std::string expected =
+      "createErrorHandler failed - (" + std::to_string(testsupport::missingFolderError()) + ")\n";
+  for (const char* how : {"_Exit", "abort"}) {
+    SCOPED_TRACE(how);
+    const std::string out = dir.file(std::string("stdout-") + how + ".txt");
+    const int status = testsupport::runChild({"fail-and-leave", path, how}, out);
+    if (std::string(how) == "_Exit") {
+      EXPECT_EQ(status, 0x05);
+    }
+    EXPECT_EQ(testsupport::readFile(out), expected) << "standard output on a file";
+
+    testsupport::StdoutPipe pipe;
+    if (!pipe.supported()) {
+      ADD_FAILURE() << "no pipe for the child's standard output";
+      continue;
+    }
+    testsupport::runChild({"fail-and-leave", path, how}, pipe.path());
+    EXPECT_EQ(pipe.finish(), expected) << "standard output on a pipe";
+  }
+}
+
 TEST(Create, AppendsToAnExistingFileWithoutTruncatingIt) {
   TempDir dir;
   const std::string path = dir.file("existing.log");

@@ -105,12 +105,17 @@ TEST(HexDumpLine, OffsetsFromSixtyFourKiBWidenToFiveDigits) {
   char out[256];
   struct Case {
     std::uint32_t offset;
+    std::uint32_t outSize;
     std::uint32_t covered;
     const char* start;
   };
-  for (const Case& c : {Case{0xFFF0, 16, "fff0-ffff: "}, Case{0xFFF8, 16, "fff8-10007: "},
-                        Case{0x10000, 16, "10000-1000f: "}, Case{0x10010, 4, "10010-10013: "}}) {
-    EXPECT_EQ(formatHexDumpLine(data.data(), length, c.offset, out, 255), c.covered);
+  for (const Case& c :
+       {Case{0xFFF0, 255, 16, "fff0-ffff: "}, Case{0xFFF8, 255, 16, "fff8-10007: "},
+        Case{0x10000, 255, 16, "10000-1000f: "}, Case{0x10010, 255, 4, "10010-10013: "},
+        // The smallest output that holds one byte there: 12 + 3 characters and the NUL.
+        Case{0x10000, 16, 1, "10000-10000: "}}) {
+    EXPECT_EQ(formatHexDumpLine(data.data(), length, c.offset, out, c.outSize), c.covered)
+        << "offset " << c.offset << " outSize " << c.outSize;
     EXPECT_EQ(std::string(out).rfind(c.start, 0), 0u) << out;
     EXPECT_EQ(std::strlen(out), std::strlen(c.start) - 1 + 3 * c.covered) << out;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <limits>
 #include <string>
 
@@ -35,6 +36,16 @@ TEST(TimeStamp, MonthFirstTwoDigitFieldsAndFourDigitYearInLocalTime) {
       {2147483648, "01/19/2038 08:44:08"},  // and the first one past it
   };
   for (const Case& c : cases) EXPECT_EQ(stampOf(c.utcSeconds), c.local) << c.utcSeconds;
+}
+
+TEST(TimeStamp, TheLastSecondOfTheYear9999IsAFullStamp) {
+  const std::int64_t lastSecond = 253402280999;  // 9999-12-31 18:29:59 UTC
+  // Windows' C runtime converts nothing past the year 3000.
+  const std::time_t t = static_cast<std::time_t>(lastSecond);
+  if (static_cast<std::int64_t>(t) != lastSecond || std::localtime(&t) == nullptr) {
+    GTEST_SKIP() << "this platform converts no time in the year 9999";
+  }
+  EXPECT_EQ(stampOf(lastSecond), "12/31/9999 23:59:59");
 }
 
 TEST(TimeStamp, ATimeThatCannotBeConvertedStillGivesAStamp) {

@@ -153,16 +153,28 @@ TEST(Levels, HandlesWithoutOutputChannelsAndNullHandles) {
 TEST(Messages, NullFormatIsRefusedOnlyWhenTheMessageWouldBeWritten) {
   LoggedHandle writing(3);
   LoggedHandle silent(0);
-  for (const LoggedHandle* handle : {&writing, &silent}) {
-    const StatusCode expected = handle == &writing ? kInvalidParameter : 0;
-    const std::string console = handle->run([&] {
-      EXPECT_EQ(logInfoMsg(handle->get(), nullptr), expected);
-      EXPECT_EQ(logErrMsg(handle->get(), 1, nullptr), expected);
-      EXPECT_EQ(logSysErrMsg(handle->get(), nullptr), expected);
-      EXPECT_EQ(logDataMsg(handle->get(), nullptr, 0, nullptr), expected);
+  // Level 3 but no channel at all: the gate drops the call before the
+  // format is looked at.
+  ErrorHandlerConfig config = makeConfig(3, false, nullptr);
+  ErrorHandler* channelless = nullptr;
+  ASSERT_EQ(createErrorHandler(&channelless, &config), 0u);
+  struct Case {
+    const char* name;
+    const ErrorHandler* handle;
+    StatusCode expected;
+  };
+  for (const Case& c : {Case{"writing", writing.get(), kInvalidParameter},
+                        Case{"level 0", silent.get(), 0}, Case{"no channel", channelless, 0}}) {
+    SCOPED_TRACE(c.name);
+    const std::string console = captureConsole([&] {
+      EXPECT_EQ(logInfoMsg(c.handle, nullptr), c.expected);
+      EXPECT_EQ(logErrMsg(c.handle, 1, nullptr), c.expected);
+      EXPECT_EQ(logSysErrMsg(c.handle, nullptr), c.expected);
+      EXPECT_EQ(logDataMsg(c.handle, nullptr, 0, nullptr), c.expected);
     });
     EXPECT_EQ(console, "");
   }
+  destroyErrorHandler(&channelless);
 }
 
 TEST(Messages, TextsFollowPrintfConventions) {

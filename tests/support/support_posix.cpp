@@ -1,10 +1,13 @@
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -103,6 +106,64 @@ int ChildProcess::wait() {
   impl_->pid = -1;
   if (result < 0 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+struct StdoutPipe::Impl {
+  TempDir dir;
+  std::string received;
+  std::atomic<bool> done{false};
+  std::thread reader;
+};
+
+StdoutPipe::StdoutPipe() : impl_(new Impl), supported_(false) {
+  path_ = impl_->dir.file("stdout.fifo");
+  if (::mkfifo(path_.c_str(), 0600) != 0) return;
+  // The open waits for the child's end.
+  impl_->reader = std::thread([impl = impl_, path = path_] {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      impl->done = true;
+      return;
+    }
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+      if (got > 0) {
+        impl->received.append(buffer, static_cast<std::size_t>(got));
+      } else if (errno != EINTR) {
+        break;
+      }
+    }
+    ::close(fd);
+    impl->done = true;
+  });
+  supported_ = true;
+}
+
+std::string StdoutPipe::finish() {
+  if (impl_->reader.joinable()) {
+    // A child that never opened its end leaves the reader waiting in its
+    // open: a writer that opens and closes again releases it. Where the
+    // reader has its end already this adds nothing; the open fails while
+    // no reader has the FIFO open, before the reader's open and after its
+    // close.
+    while (!impl_->done) {
+      const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        ::close(fd);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    impl_->reader.join();
+  }
+  supported_ = false;
+  return impl_->received;
+}
+
+StdoutPipe::~StdoutPipe() {
+  finish();
+  delete impl_;
 }
 
 int runInForkedChild(const std::function<int()>& body) {

@@ -188,9 +188,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::stri
   }
 
   const HANDLE input = openInheritable("NUL", GENERIC_READ, OPEN_EXISTING);
+  // A named pipe (StdoutPipe) is opened as it exists; a file is made anew.
+  const bool toPipe = stdoutPath.rfind("\\\\.\\pipe\\", 0) == 0;
   const HANDLE output = stdoutPath.empty()
                             ? openInheritable("NUL", GENERIC_WRITE, OPEN_EXISTING)
-                            : openInheritable(stdoutPath.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+                            : openInheritable(stdoutPath.c_str(), GENERIC_WRITE,
+                                              toPipe ? OPEN_EXISTING : CREATE_ALWAYS);
   // The child's diagnostics go where this process's do.
   HANDLE error = nullptr;
   ::DuplicateHandle(::GetCurrentProcess(), ::GetStdHandle(STD_ERROR_HANDLE), ::GetCurrentProcess(),
@@ -256,6 +259,64 @@ int ChildProcess::wait() {
   // and the like), which is no exit status of the program's own.
   if (!ended || code >= 0x80000000u) return -1;
   return static_cast<int>(code);
+}
+
+struct StdoutPipe::Impl {
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  std::string received;
+  std::atomic<bool> done{false};
+  std::thread reader;
+};
+
+StdoutPipe::StdoutPipe() : impl_(new Impl), supported_(false) {
+  static std::atomic<unsigned> counter{0};
+  path_ = "\\\\.\\pipe\\errorlog-stdout-" + std::to_string(osProcessId()) + "-" +
+          std::to_string(counter++);
+  impl_->pipe = ::CreateNamedPipeA(
+      path_.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_FIRST_PIPE_INSTANCE,
+      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 4096, 4096,
+      0, nullptr);
+  if (impl_->pipe == INVALID_HANDLE_VALUE) return;
+  impl_->reader = std::thread([impl = impl_] {
+    // Whether the child connected before this call, or connected, wrote
+    // and left already, what it wrote is read here until the pipe breaks.
+    ::ConnectNamedPipe(impl->pipe, nullptr);
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(impl->pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+      impl->received.append(buffer, got);
+    }
+    impl->done = true;
+  });
+  supported_ = true;
+}
+
+std::string StdoutPipe::finish() {
+  if (impl_->reader.joinable()) {
+    // A child that never connected leaves the reader waiting for it: a
+    // client that connects and closes again releases it. While the child's
+    // end is connected the pipe is busy and the open fails until the reader
+    // is done.
+    while (!impl_->done) {
+      const HANDLE client =
+          ::CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      if (client != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(client);
+        break;
+      }
+      ::Sleep(1);
+    }
+    impl_->reader.join();
+  }
+  closeIfValid(impl_->pipe);
+  impl_->pipe = INVALID_HANDLE_VALUE;
+  supported_ = false;
+  return impl_->received;
+}
+
+StdoutPipe::~StdoutPipe() {
+  finish();
+  delete impl_;
 }
 
 // The capture file is binary, and so is descriptor 1 while it points there

@@ -91,6 +91,29 @@ class ChildProcess {
   Impl* impl_;
 };
 
+// A pipe for a child's standard output: path() names its writing end, to
+// be given to ChildProcess as stdoutPath (a FIFO on POSIX, a named pipe on
+// Windows), and a thread of its own reads whatever comes through. finish(),
+// called once the child has ended, returns all of it. supported() is false
+// where the platform cannot make such a pipe.
+class StdoutPipe {
+ public:
+  StdoutPipe();
+  ~StdoutPipe();
+  StdoutPipe(const StdoutPipe&) = delete;
+  StdoutPipe& operator=(const StdoutPipe&) = delete;
+
+  bool supported() const { return supported_; }
+  const std::string& path() const { return path_; }
+  std::string finish();
+
+ private:
+  struct Impl;
+  Impl* impl_;
+  std::string path_;
+  bool supported_;
+};
+
 // Runs body in a child process made by fork(): a copy of this process
 // running on a copy of the calling thread, its only thread. Returns the
 // child's exit status, which is body's result (0 to 255); -1 when the child

@@ -21,13 +21,42 @@ void putTwoDigits(char* out, int value) {
 }
 
 // Converting to local time takes a process-wide lock in the C library, so
-// each thread keeps the text of the last second it stamped. A second is the
-// stamp's resolution, and zone and daylight-saving changes fall on whole
-// seconds, so the cached text is exactly what a fresh conversion would give.
+// each thread keeps the text of the last second it stamped, together with
+// the time-zone setting it was converted in. A second is the stamp's
+// resolution, and zone and daylight-saving changes fall on whole seconds,
+// so while the setting stays the same the cached text is exactly what a
+// fresh conversion would give; a program that sets another zone sees it in
+// its next line.
 struct TimeStampCache {
   bool valid;
   std::int64_t second;
+  bool zoneSet;
+  // The setting's text; one that fills it without its end never matches, so
+  // such a setting is converted every time.
+  char zone[48];
   char text[kTimeStampLength];
+
+  bool holds(std::int64_t now, const char* setting) const {
+    if (!valid || second != now) return false;
+    if (setting == nullptr) return !zoneSet;
+    if (!zoneSet) return false;
+    for (std::size_t i = 0; i < sizeof zone; ++i) {
+      if (zone[i] != setting[i]) return false;
+      if (setting[i] == '\0') return true;
+    }
+    return false;
+  }
+
+  void keep(std::int64_t now, const char* setting) {
+    second = now;
+    zoneSet = setting != nullptr;
+    if (zoneSet) {
+      const std::size_t length = ::strnlen(setting, sizeof zone);
+      std::memcpy(zone, setting, length);
+      if (length < sizeof zone) zone[length] = '\0';
+    }
+    valid = true;
+  }
 };
 
 // The ids change only with fork() (a new process id) and never within a
@@ -51,10 +80,10 @@ thread_local PrefixCache prefixCache;
 
 void writeCurrentTimeStamp(TimeStampCache& cache, char* out) {
   const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-  if (!cache.valid || cache.second != now) {
+  const char* const zone = platform::timeZoneSetting();
+  if (!cache.holds(now, zone)) {
     formatTimeStamp(now, cache.text);
-    cache.second = now;
-    cache.valid = true;
+    cache.keep(now, zone);
   }
   std::memcpy(out, cache.text, kTimeStampLength);
 }
@@ -291,18 +320,25 @@ void LogLine::append(const char* text, std::size_t length) {
 void LogLine::appendMessage(std::size_t keep, const char* format, std::va_list args) {
   const std::size_t space = keep < room() ? room() - keep : 0;
   char* const start = text_ + length_;
-  const int wanted = formatMessage(start, space + 1, format, args);
+  // One character more than the room is formatted (the buffer's spare bytes
+  // hold it), so a message that ends exactly at the edge of the room, and
+  // may go on behind a NUL, is told apart from one that goes on: only the
+  // second is cut.
+  static_assert(sizeof text_ >= kLineCapacity + 2, "room for the character past the edge");
+  const int wanted = formatMessage(start, space + 2, format, args);
   if (wanted < 0) {
     // An encoding error leaves no usable text.
     *start = '\0';
     return;
   }
-  const std::size_t written = static_cast<std::size_t>(wanted) < space
-                                  ? static_cast<std::size_t>(wanted)
-                                  : space;
-  const std::size_t visible = ::strnlen(start, written);
-  length_ += visible;
-  if (static_cast<std::size_t>(wanted) > space && visible == space) {
+  const std::size_t formatted = static_cast<std::size_t>(wanted) < space + 1
+                                    ? static_cast<std::size_t>(wanted)
+                                    : space + 1;
+  const std::size_t visible = ::strnlen(start, formatted);
+  if (visible <= space) {
+    length_ += visible;
+  } else {
+    length_ += space;
     constexpr char kCutMark[] = "...";
     const std::size_t markLength = space < 3 ? space : 3;
     std::memcpy(text_ + length_ - markLength, kCutMark, markLength);

@@ -14,8 +14,8 @@ namespace platform {
 
 // A number identifying the calling process, and one identifying the calling
 // thread among all threads of the system (the id debuggers and process
-// listings show). Both are correct in the child after fork(). Asked for
-// every line, so it must be cheap.
+// listings show). Both are correct in a child process from its first line,
+// however the child was made. Asked for every line, so it must be cheap.
 struct ProcessThreadIds {
   std::uint32_t processId;
   std::uint32_t threadId;
@@ -41,8 +41,11 @@ std::size_t errorText(int error, char* out, std::size_t size);
 // No descriptor or handle of the file is inherited by child processes or
 // outlives the call. Where the file would take the number of a standard
 // stream the process has closed, the null device keeps that number from
-// then on, so console output does not keep landing in log files. Returns 0,
-// or the operating-system error number of the failed step.
+// then on, so console output does not keep landing in log files. When the
+// file takes only part of the data (a full device, a file-size limit), the
+// part is cut off again while it is still the end of the file, so the file
+// never keeps a torn line. Returns 0, or the operating-system error number
+// of the failed step.
 int appendToFile(const char* path, const char* data, std::size_t size);
 
 // Writes size bytes to standard output at once, in order with whatever the
@@ -52,8 +55,14 @@ int appendToFile(const char* path, const char* data, std::size_t size);
 void writeStandardOutput(const char* data, std::size_t size);
 
 // The local broken-down time of t (seconds since 1970 UTC) as the host's
-// time-zone setting gives it; false when t cannot be converted.
+// time-zone setting gives it, as the C library's localtime would convert it
+// at this moment; false when t cannot be converted.
 bool localTime(std::int64_t t, std::tm* out);
+
+// The text of the process's time-zone setting (the TZ variable), null when
+// it is not set. As long as it stays the same, localTime converts a time as
+// it did before, so a cache of converted times is keyed on it.
+const char* timeZoneSetting();
 
 // The error state a caller may still want to inspect after a logging call:
 // errno, and on Windows also the thread's last error.

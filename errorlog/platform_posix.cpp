@@ -1,12 +1,16 @@
 // POSIX (Linux) implementation of the platform layer.
 #include <fcntl.h>
-#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform.h"
 
@@ -15,29 +19,58 @@ namespace platform {
 namespace {
 
 // getpid() and gettid() are real system calls, as costly as a quarter of a
-// whole log line, so each thread keeps its own two ids. A fork() leaves the
-// child running on a copy of the forking thread with that thread's cache, so
-// the child handler clears it there; no other thread exists in the child.
+// whole log line, so each thread keeps its own two ids, tagged with the
+// generation of the process they were asked in. A child process runs on a
+// copy of its parent's memory, thread caches included, however it was made
+// (fork(), _Fork(), which runs no fork handlers, clone() without CLONE_VM, a
+// raw fork system call), so the generation lives in a page the kernel clears
+// in every child (MADV_WIPEONFORK, Linux 4.14): a child finds it zero, takes
+// a generation none of its copied caches holds, and every thread asks its
+// ids again. Without that page the ids are asked for every line.
 struct IdCache {
-  bool valid;
+  std::uint64_t generation;  // 0: nothing cached
   ProcessThreadIds ids;
 };
 thread_local IdCache idCache;
 
-void forgetIdsAfterFork() { idCache.valid = false; }
+// Hands out generations; not wiped, so a child continues its parent's count
+// and never reuses a generation that a copied cache holds.
+std::atomic<std::uint64_t> lastGeneration{0};
 
-ProcessThreadIds cachedIds() {
-  if (!idCache.valid) {
-    // Registered on first use, not at load time; registration is thread-safe
-    // through the static's guard and happens once per process image.
-    static const bool forkHandlerRegistered =
-        pthread_atfork(nullptr, nullptr, &forgetIdsAfterFork) == 0;
-    (void)forkHandlerRegistered;
-    idCache.ids.processId = static_cast<std::uint32_t>(::getpid());
-    idCache.ids.threadId = static_cast<std::uint32_t>(::syscall(SYS_gettid));
-    idCache.valid = true;
+// Mapped on first use and never unmapped: a thread may still log while the
+// process ends, and a page per load of the library is all that a program
+// that unloads and reloads it keeps.
+std::atomic<std::uint64_t>* mapForkDetector() {
+#ifdef MADV_WIPEONFORK
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  const std::size_t size = pageSize > 0 ? static_cast<std::size_t>(pageSize) : 4096;
+  void* page = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (page == MAP_FAILED) return nullptr;
+  if (::madvise(page, size, MADV_WIPEONFORK) != 0) {
+    ::munmap(page, size);
+    return nullptr;
   }
-  return idCache.ids;
+  static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "a plain word in the page");
+  return new (page) std::atomic<std::uint64_t>(0);
+#else
+  return nullptr;
+#endif
+}
+
+// Nonzero, and different in a child from every generation of its parent; 0
+// when no fork detector is available.
+std::uint64_t processGeneration() {
+  static std::atomic<std::uint64_t>* const detector = mapForkDetector();
+  if (detector == nullptr) return 0;
+  std::uint64_t generation = detector->load(std::memory_order_relaxed);
+  if (generation == 0) {
+    const std::uint64_t fresh = lastGeneration.fetch_add(1, std::memory_order_relaxed) + 1;
+    // Threads of a new child race here; one generation wins for all.
+    generation = detector->compare_exchange_strong(generation, fresh, std::memory_order_relaxed)
+                     ? fresh
+                     : generation;
+  }
+  return generation;
 }
 
 // strerror_r exists in two flavours; overloads pick the right one.
@@ -60,9 +93,61 @@ void plugStandardDescriptor(int fd) {
   if (null > STDERR_FILENO) ::close(null);
 }
 
+// A descriptor of the log file, closed when the call leaves, also when its
+// thread is cancelled in the open's or the write's cancellation point. The
+// close is the bare system call, which is no cancellation point: a
+// cancellation can neither leave it half done nor start inside this
+// destructor, where it would end the process.
+struct Descriptor {
+  int fd = -1;
+  Descriptor() = default;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  // Not retried on EINTR: on Linux the descriptor is released regardless.
+  ~Descriptor() {
+    if (fd >= 0) (void)::syscall(SYS_close, fd);
+  }
+};
+
+// Standard output's stream lock, released when the call leaves, also when
+// its thread is cancelled while the write blocks (a console pipe nobody
+// reads): every later printf of the program would wait for it for ever.
+struct StdoutLock {
+  StdoutLock() { ::flockfile(stdout); }
+  ~StdoutLock() { ::funlockfile(stdout); }
+  StdoutLock(const StdoutLock&) = delete;
+  StdoutLock& operator=(const StdoutLock&) = delete;
+};
+
+// A write that placed only `written` bytes at the end of the file (a full
+// device, the file-size limit) leaves a line without its end, onto which the
+// next line that fits would be glued. While those bytes are still the last
+// of the file, the file is cut back to where they began, so it holds only
+// whole lines. With O_APPEND the descriptor's offset stands just past them;
+// a file that has grown beyond it holds another writer's bytes after them,
+// which are never removed. Another writer appending between the check and
+// the cut is the one window left: writers do not lock the file, so nothing
+// can close it.
+void cutBackTornWrite(int fd, std::size_t written) {
+  const off_t end = ::lseek(fd, 0, SEEK_CUR);
+  struct stat status;
+  if (end < static_cast<off_t>(written) || ::fstat(fd, &status) != 0 || status.st_size != end) {
+    return;
+  }
+  (void)::ftruncate(fd, end - static_cast<off_t>(written));
+}
+
 }  // namespace
 
-ProcessThreadIds currentIds() { return cachedIds(); }
+ProcessThreadIds currentIds() {
+  const std::uint64_t generation = processGeneration();
+  if (generation == 0 || idCache.generation != generation) {
+    idCache.ids.processId = static_cast<std::uint32_t>(::getpid());
+    idCache.ids.threadId = static_cast<std::uint32_t>(::syscall(SYS_gettid));
+    idCache.generation = generation;
+  }
+  return idCache.ids;
+}
 
 int lastError() { return errno; }
 
@@ -87,40 +172,35 @@ std::size_t errorText(int error, char* out, std::size_t size) {
 }
 
 int appendToFile(const char* path, const char* data, std::size_t size) {
-  int fd;
+  Descriptor file;
   do {
-    fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
-  if (fd <= STDERR_FILENO) {
+    file.fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  } while (file.fd < 0 && errno == EINTR);
+  if (file.fd < 0) return errno;
+  if (file.fd <= STDERR_FILENO) {
     // A process that closed its standard streams gets the log file on one of
     // their numbers; another thread's console output would land in it.
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int moved = ::fcntl(file.fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     const int moveError = errno;
-    plugStandardDescriptor(fd);
+    plugStandardDescriptor(file.fd);
+    file.fd = moved;
     if (moved < 0) return moveError;
-    fd = moved;
   }
+  if (size == 0) return 0;
 
-  int result = 0;
-  if (size > 0) {
-    // One write: with O_APPEND the kernel places the whole buffer at the end
-    // of the file atomically, so lines of concurrent writers never mix. The
-    // rest of a short write is not written after it, where another writer's
-    // line may already stand.
-    ssize_t written;
-    do {
-      written = ::write(fd, data, size);
-    } while (written < 0 && errno == EINTR);
-    if (written < 0) {
-      result = errno;
-    } else if (static_cast<std::size_t>(written) != size) {
-      result = ENOSPC;
-    }
-  }
-  // Not retried on EINTR: on Linux the descriptor is released regardless.
-  ::close(fd);
-  return result;
+  // One write: with O_APPEND the kernel places the whole buffer at the end
+  // of the file atomically, so lines of concurrent writers never mix. The
+  // rest of a short write is not written after it, where another writer's
+  // line may already stand.
+  ssize_t written;
+  do {
+    written = ::write(file.fd, data, size);
+  } while (written < 0 && errno == EINTR);
+  if (written < 0) return errno;
+  if (static_cast<std::size_t>(written) == size) return 0;
+  // The kernel ends a write short at a full device or the file-size limit.
+  cutBackTornWrite(file.fd, static_cast<std::size_t>(written));
+  return ENOSPC;
 }
 
 void writeStandardOutput(const char* data, std::size_t size) {
@@ -129,28 +209,33 @@ void writeStandardOutput(const char* data, std::size_t size) {
   // in order. The line itself then goes to the descriptor directly, which
   // spares it the copy through the stream's buffer that an immediate flush
   // would undo anyway.
-  ::flockfile(stdout);
+  const StdoutLock lock;
   const int fd = std::fflush(stdout) == 0 ? ::fileno(stdout) : -1;
   if (fd < 0) {
     // No descriptor behind stdout (a stream of the program's own making),
     // or a flush that failed: the stream handles the line as any other.
     std::fwrite(data, 1, size, stdout);
     std::fflush(stdout);
-  } else {
-    while (size > 0) {
-      const ssize_t written = ::write(fd, data, size);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) break;
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    }
+    return;
   }
-  ::funlockfile(stdout);
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
 }
+
+const char* timeZoneSetting() { return std::getenv("TZ"); }
 
 bool localTime(std::int64_t t, std::tm* out) {
   const std::time_t converted = static_cast<std::time_t>(t);
   if (static_cast<std::int64_t>(converted) != t) return false;
+  // localtime() takes up a changed TZ at every call, localtime_r() only
+  // after tzset(): so that a program sees the zone it set at once, however
+  // it set it, the setting is read again first.
+  ::tzset();
   return ::localtime_r(&converted, out) != nullptr;
 }
 

@@ -74,6 +74,39 @@ HANDLE openForAppend(const char* path, DWORD* error) {
   }
 }
 
+// A write that placed only `written` bytes of `bytes` at the end of the file
+// (a full disk) leaves a line without its end, onto which the next line that
+// fits would be glued. While those bytes are still the last of the file,
+// the file is cut back to where they began, so it holds only whole lines;
+// bytes another program appended after them are never removed. The append
+// handle can neither read nor move the end of the file, so a handle of the
+// same file with those rights does it, while the append lock still keeps
+// every other writer of this library waiting.
+void cutBackTornWrite(HANDLE file, const char* bytes, DWORD written) {
+  const HANDLE editor = ::ReOpenFile(file, GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  if (editor == INVALID_HANDLE_VALUE) return;
+  LARGE_INTEGER size;
+  if (::GetFileSizeEx(editor, &size) && size.QuadPart >= static_cast<LONGLONG>(written)) {
+    const unsigned long long start = static_cast<unsigned long long>(size.QuadPart) - written;
+    char tail[kConvertScratch];
+    const DWORD compared = written < sizeof tail ? written : static_cast<DWORD>(sizeof tail);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>((start + written - compared) & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>((start + written - compared) >> 32);
+    DWORD read = 0;
+    // The last bytes of the file, at most a scratch's worth, must be the
+    // last bytes that were written.
+    if (::ReadFile(editor, tail, compared, &read, &at) && read == compared &&
+        std::memcmp(tail, bytes + written - compared, compared) == 0) {
+      LARGE_INTEGER end;
+      end.QuadPart = static_cast<LONGLONG>(start);
+      if (::SetFilePointerEx(editor, end, nullptr, FILE_BEGIN)) ::SetEndOfFile(editor);
+    }
+  }
+  ::CloseHandle(editor);
+}
+
 // Writes the bytes in one WriteFile while holding the append lock. A lock
 // that is refused (a file system without byte-range locks, or a system that
 // grants them only to handles with read or write-data access) does not cost
@@ -94,6 +127,8 @@ DWORD writeLocked(HANDLE file, const char* bytes, DWORD count) {
     // already stand.
     result = ERROR_DISK_FULL;
   }
+  // A failed write may still have placed part of the bytes.
+  if (written != 0 && written < count) cutBackTornWrite(file, bytes, written);
   if (locked) ::UnlockFileEx(file, 0, 1, 0, &range);
   return result;
 }
@@ -176,6 +211,12 @@ void writeStandardOutput(const char* data, std::size_t size) {
   // translates each '\n' for a text-mode standard output.
   std::fwrite(data, 1, size, stdout);
   std::fflush(stdout);
+}
+
+const char* timeZoneSetting() {
+  // The runtime's own copy of the environment, which _putenv_s changes and
+  // _tzset reads.
+  return std::getenv("TZ");
 }
 
 bool localTime(std::int64_t t, std::tm* out) {

@@ -7,12 +7,14 @@
 // and description buffers are covered by the suites of their exports.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -171,6 +173,57 @@ TEST(Conversions, CharactersStringsAndPointers) {
 }
 
 // ---- 64 KiB messages and arguments ----------------------------------------------
+
+TEST(Limits, AMessageThatFillsItsRoomExactlyIsNeverMarkedCutEvenWhenMoreFollowsANul) {
+  // The four kinds, the system error's with the platform's own text.
+  std::vector<Frame> frames(std::begin(kFrames), std::end(kFrames));
+  const std::string systemText = testsupport::osErrorText(2);
+  frames.push_back({Call::Info, "syserr", "ERR ", " - syserr: (2) " + systemText});
+  auto logFrame = [](const Frame& frame, const ErrorHandler* handle, const char* format,
+                     auto... args) {
+    if (std::string(frame.kind) != "syserr") return logAs(frame, handle, format, args...);
+    testsupport::setOsError(2);
+    return logSysErrMsg(handle, format, args...);
+  };
+  auto visible = [](std::string text) {  // as messageTexts shows a line's text
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  };
+
+  ConsoleHandle handle;
+  for (const Frame& frame : frames) {
+    SCOPED_TRACE(frame.kind);
+    // The prefix's length, from a line with an empty message.
+    const std::string empty = captureConsole([&] { logFrame(frame, handle.get(), "%s", ""); });
+    const std::vector<std::string> emptyTexts = testsupport::messageTexts(empty);
+    ASSERT_EQ(emptyTexts.size(), 1u) << empty;
+    const std::size_t prefix =
+        testsupport::splitLines(empty)[0].size() -
+        testsupport::parseLine(testsupport::splitLines(empty)[0]).text.size();
+    const std::size_t room = kLineCapacity - prefix - frame.head.size() - frame.suffix.size();
+    const std::string fill(room, 'f');
+
+    struct Case {
+      const char* name;
+      std::string message;  // what printf makes of it up to its first NUL
+      char next;            // the character formatted after the fill
+      std::string expected;
+    };
+    const Case cases[] = {
+        {"ends at a NUL with more behind it", fill, '\0', fill},
+        {"one character more is cut", fill, 'x', fill.substr(0, room - 3) + "..."},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string console = captureConsole(
+          [&] { logFrame(frame, handle.get(), "%s%c%s", fill.c_str(), c.next, "tail"); });
+      const std::vector<std::string> texts = testsupport::messageTexts(console);
+      ASSERT_EQ(texts.size(), 1u) << console;
+      EXPECT_EQ(texts[0], frame.head + c.expected + visible(frame.suffix));
+    }
+  }
+}
 
 TEST(HugeMessages, SixtyFourKiBFormatsArgumentsAndOutputsFillOneLineAndKeepTheSuffix) {
   const std::string longText(kSixtyFourKiB, 'x');

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <ctime>
 #include <set>
 #include <string>
@@ -135,6 +137,53 @@ TEST(ForkedChild, OfASecondThreadShowsItsOwnIdsNotThoseOfTheForkingThread) {
   expectEveryLineShowsItsOwnIds(path, 3);
 }
 
+TEST(ForkedChild, MadeAnyWayShowsItsOwnIdsInTheFirstLineItWrites) {
+  using testsupport::ForkKind;
+  TempDir dir;
+  for (ForkKind kind : {ForkKind::kFork, ForkKind::kUnderscoreFork, ForkKind::kCloneSystemCall,
+                        ForkKind::kForkSystemCall}) {
+    SCOPED_TRACE(testsupport::forkKindName(kind));
+    const std::string path = dir.file(std::string("kind") +
+                                      std::to_string(static_cast<int>(kind)) + ".log");
+    FileHandle handle(path);
+    ASSERT_TRUE(handle.ok());
+    // The parent's caches are warm before the child is made.
+    ASSERT_EQ(logOwnIds(handle.get(), "parent"), 0u);
+    const int status = testsupport::runInChildMadeBy(
+        kind, [&] { return logOwnIds(handle.get(), "child") == 0 ? 0 : 1; });
+    if (status == testsupport::kForkUnsupported) {
+      std::printf("skipped %s: not on this platform\n", testsupport::forkKindName(kind));
+      continue;
+    }
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(logOwnIds(handle.get(), "parent"), 0u);
+    expectEveryLineShowsItsOwnIds(path, 3);
+  }
+}
+
+TEST(ForkedChild, ThreadsItStartsShowTheirOwnIds) {
+  TempDir dir;
+  const std::string path = dir.file("child-threads.log");
+  FileHandle handle(path);
+  ASSERT_TRUE(handle.ok());
+  ASSERT_EQ(logOwnIds(handle.get(), "parent"), 0u);
+  const int status = testsupport::runInForkedChild([&] {
+    int failures = logOwnIds(handle.get(), "child") == 0 ? 0 : 1;
+    std::vector<std::thread> threads;
+    std::atomic<int> threadFailures{0};
+    for (int i = 0; i < 3; ++i) {
+      threads.emplace_back([&] {
+        if (logOwnIds(handle.get(), "child-thread") != 0) ++threadFailures;
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    return failures + threadFailures.load();
+  });
+  if (status == testsupport::kForkUnsupported) GTEST_SKIP() << "no fork() on this platform";
+  ASSERT_EQ(status, 0);
+  expectEveryLineShowsItsOwnIds(path, 5);
+}
+
 // ------------------------------------------------------------------ time
 
 TEST(TimeStamp, IsTheLocalTimeOfTheCallInTheZoneSetBeforeTheProcessStarts) {
@@ -163,6 +212,55 @@ TEST(TimeStamp, IsTheLocalTimeOfTheCallInTheZoneSetBeforeTheProcessStarts) {
     EXPECT_EQ(stampsBetween(before, after, zone.offsetSeconds).count(lines[0].stamp), 1u)
         << "TZ=" << zone.tz << ": " << lines[0].stamp << ", expected "
         << stampAt(before, zone.offsetSeconds);
+  }
+}
+
+TEST(TimeStamp, FollowsAZoneTheProgramSwitchesToWithinOneSecond) {
+  struct Zone {
+    const char* tz;
+    long offsetSeconds;  // east of UTC
+  };
+  const Zone zones[] = {{"UTC0", 0},
+                        {"IST-5:30", 5 * 3600 + 30 * 60},
+                        {"NST3:30", -(3 * 3600 + 30 * 60)},
+                        {"UTC0", 0},
+                        {"HST10", -10 * 3600}};
+  const char* const original = std::getenv("TZ");
+  const std::string restore = original != nullptr ? original : "UTC0";
+  TempDir dir;
+  for (bool announce : {true, false}) {
+    SCOPED_TRACE(announce ? "with tzset" : "without tzset");
+    if (!testsupport::setTimeZone(restore, announce)) {
+      std::printf("skipped the change without tzset: the C runtime applies TZ only in _tzset\n");
+      continue;
+    }
+    const std::string path = dir.file(announce ? "announced.log" : "unannounced.log");
+    FileHandle handle(path);
+    ASSERT_TRUE(handle.ok());
+    // All switches within one second, where the stamp's cache would hold:
+    // tried again on the rare run that crosses a second.
+    std::time_t before = 0, after = 1;
+    for (int attempt = 0; attempt < 5 && before != after; ++attempt) {
+      before = std::time(nullptr);
+      for (const Zone& zone : zones) {
+        ASSERT_TRUE(testsupport::setTimeZone(zone.tz, announce));
+        ASSERT_EQ(logInfoMsg(handle.get(), "%s", zone.tz), 0u);
+      }
+      after = std::time(nullptr);
+    }
+    ASSERT_TRUE(testsupport::setTimeZone(restore, true));
+    ASSERT_EQ(before, after) << "five tries all crossed a second";
+
+    const std::vector<ParsedLine> lines = parsedLines(path);
+    ASSERT_GE(lines.size(), std::size(zones));
+    // The last run of the lines is the one within one second.
+    const std::size_t first = lines.size() - std::size(zones);
+    for (std::size_t i = 0; i < std::size(zones); ++i) {
+      const ParsedLine& line = lines[first + i];
+      ASSERT_TRUE(line.matched);
+      EXPECT_EQ(line.text, zones[i].tz);
+      EXPECT_EQ(line.stamp, stampAt(before, zones[i].offsetSeconds)) << zones[i].tz;
+    }
   }
 }
 

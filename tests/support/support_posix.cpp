@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -10,7 +11,9 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -166,10 +169,50 @@ StdoutPipe::~StdoutPipe() {
   delete impl_;
 }
 
-int runInForkedChild(const std::function<int()>& body) {
+namespace {
+
+// A copy of this process made the given way: the child's pid in the parent,
+// 0 in the child, -1 on failure, -2 where the way is missing.
+pid_t forkBy(ForkKind kind) {
+  switch (kind) {
+    case ForkKind::kFork:
+      return ::fork();
+    case ForkKind::kUnderscoreFork:
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+      return ::_Fork();
+#else
+      return -2;
+#endif
+    case ForkKind::kCloneSystemCall:
+      // No new stack: like fork, the child continues on a copy of this one.
+      return static_cast<pid_t>(::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, 0));
+    case ForkKind::kForkSystemCall:
+#ifdef SYS_fork
+      return static_cast<pid_t>(::syscall(SYS_fork));
+#else
+      return -2;
+#endif
+  }
+  return -2;
+}
+
+}  // namespace
+
+const char* forkKindName(ForkKind kind) {
+  switch (kind) {
+    case ForkKind::kFork: return "fork()";
+    case ForkKind::kUnderscoreFork: return "_Fork()";
+    case ForkKind::kCloneSystemCall: return "syscall(SYS_clone, SIGCHLD)";
+    case ForkKind::kForkSystemCall: return "syscall(SYS_fork)";
+  }
+  return "?";
+}
+
+int runInChildMadeBy(ForkKind kind, const std::function<int()>& body) {
   // Nothing buffered in this process is written a second time by the child.
   std::fflush(nullptr);
-  const pid_t pid = ::fork();
+  const pid_t pid = forkBy(kind);
+  if (pid == -2) return kForkUnsupported;
   if (pid < 0) return -1;
   if (pid == 0) {
     const int result = body();
@@ -184,6 +227,16 @@ int runInForkedChild(const std::function<int()>& body) {
   } while (result < 0 && errno == EINTR);
   if (result < 0 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+int runInForkedChild(const std::function<int()>& body) {
+  return runInChildMadeBy(ForkKind::kFork, body);
+}
+
+bool setTimeZone(const std::string& tz, bool announce) {
+  if (::setenv("TZ", tz.c_str(), 1) != 0) return false;
+  if (announce) ::tzset();
+  return true;
 }
 
 StdoutCapture::StdoutCapture() : savedFd_(-1), active_(false) {

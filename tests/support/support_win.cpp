@@ -12,7 +12,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -129,6 +131,17 @@ bool closeStandardOutput() {
 }
 
 int runInForkedChild(const std::function<int()>&) { return kForkUnsupported; }
+
+const char* forkKindName(ForkKind) { return "fork"; }
+
+int runInChildMadeBy(ForkKind, const std::function<int()>&) { return kForkUnsupported; }
+
+bool setTimeZone(const std::string& tz, bool announce) {
+  if (!announce) return false;
+  if (::_putenv_s("TZ", tz.c_str()) != 0) return false;
+  ::_tzset();
+  return true;
+}
 
 std::string childProgram() {
   std::string self(MAX_PATH, '\0');

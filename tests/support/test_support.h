@@ -122,6 +122,22 @@ class StdoutPipe {
 constexpr int kForkUnsupported = -100;
 int runInForkedChild(const std::function<int()>& body);
 
+// The ways a program can make a child process that runs on a copy of its
+// memory: fork(); _Fork(), which runs no fork handlers; and the clone and
+// fork system calls made directly, past the C library.
+enum class ForkKind { kFork, kUnderscoreFork, kCloneSystemCall, kForkSystemCall };
+const char* forkKindName(ForkKind kind);
+
+// As runInForkedChild, with the child made the given way; kForkUnsupported
+// where the platform or the C library lacks that way.
+int runInChildMadeBy(ForkKind kind, const std::function<int()>& body);
+
+// Sets the process's time-zone setting (the TZ variable) to tz, then, when
+// announce is true, tells the C library (tzset, or _tzset on Windows). False,
+// with nothing changed, where the C library would not apply an unannounced
+// change at all (Windows' runtime reads TZ only in _tzset).
+bool setTimeZone(const std::string& tz, bool announce);
+
 // Runs errorlog_child to completion; returns its exit status.
 int runChild(const std::vector<std::string>& args, const std::string& stdoutPath = "");
 

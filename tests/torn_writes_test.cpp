@@ -1,0 +1,156 @@
+// A line the log file cannot take whole (a full device, the process's
+// file-size limit) leaves nothing of itself behind: the file holds only
+// whole lines, and once there is room again the next lines arrive whole.
+// Staged for real: a child process with RLIMIT_FSIZE and SIGXFSZ ignored,
+// and, when the tests run as root, a tmpfs of a few pages that fills up.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "errorlog.h"
+#include "errorlog_testing.h"
+#include "test_support.h"
+
+using testsupport::makeConfig;
+using testsupport::parseLine;
+using testsupport::TempDir;
+
+namespace {
+
+// Lines of many lengths, so that a limit falls inside some line.
+std::string payload(int n) { return std::string(static_cast<std::size_t>(7 + (n * 37) % 150), 'a' + n % 26); }
+
+// Every byte of the file belongs to a whole, well-formed line, and the
+// messages appear in the order written, none twice.
+void expectOnlyWholeLines(const std::string& path, std::vector<std::string>* messages) {
+  const std::string content = testsupport::readFile(path);
+  ASSERT_FALSE(content.empty());
+  ASSERT_EQ(content.back(), '\n') << "the file ends inside a line";
+  for (const std::string& line : testsupport::splitLines(content)) {
+    const testsupport::ParsedLine parsed = parseLine(line);
+    ASSERT_TRUE(parsed.matched) << "torn line: " << line;
+    if (messages != nullptr) messages->push_back(parsed.text);
+  }
+}
+
+}  // namespace
+
+TEST(TornWrites, AtTheFileSizeLimitTheFileKeepsOnlyWholeLinesAndLaterLinesArriveWhole) {
+  TempDir dir;
+  for (const rlim_t limit : {rlim_t{1000}, rlim_t{1733}, rlim_t{4096 + 61}}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    const std::string path = dir.file("limit" + std::to_string(limit) + ".log");
+    const int status = testsupport::runInForkedChild([&] {
+      // Ignored, the signal lets the write end short (or fail with EFBIG)
+      // instead of ending the process.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit fileSize{limit, RLIM_INFINITY};
+      if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 10;
+      ErrorHandlerConfig config = makeConfig(2, false, &path, "LIMIT");
+      ErrorHandler* handle = nullptr;
+      if (createErrorHandler(&handle, &config) != 0) return 11;
+      for (int n = 0; n < 60; ++n) logInfoMsg(handle, "n%d %s", n, payload(n).c_str());
+      // Room again: the limit is lifted.
+      const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+      if (::setrlimit(RLIMIT_FSIZE, &unlimited) != 0) return 12;
+      for (int n = 0; n < 3; ++n) logInfoMsg(handle, "after n%d", n);
+      destroyErrorHandler(&handle);
+      return 0;
+    });
+    ASSERT_EQ(status, 0);
+    std::vector<std::string> messages;
+    expectOnlyWholeLines(path, &messages);
+    ASSERT_GE(messages.size(), 4u);
+    EXPECT_EQ(messages[0], "Error Log started");
+    // Lines that fitted under the limit, in order, then the three after it.
+    int last = -1;
+    for (std::size_t i = 1; i + 3 < messages.size(); ++i) {
+      const int n = std::stoi(messages[i].substr(1));
+      EXPECT_GT(n, last);
+      EXPECT_EQ(messages[i], "n" + std::to_string(n) + " " + payload(n));
+      last = n;
+    }
+    EXPECT_LT(last, 59) << "the limit never fell inside a line";
+    for (int n = 0; n < 3; ++n) {
+      EXPECT_EQ(messages[messages.size() - 3 + n], "after n" + std::to_string(n));
+    }
+  }
+}
+
+// A tmpfs of four pages under a fresh folder, unmounted when the object goes.
+class SmallDevice {
+ public:
+  SmallDevice() {
+    if (::geteuid() != 0) {
+      reason_ = "needs root to mount a small tmpfs";
+      return;
+    }
+    if (::mount("errorlog-test", dir_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                "size=16k,mode=0700") != 0) {
+      reason_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+  ~SmallDevice() {
+    if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+  }
+  SmallDevice(const SmallDevice&) = delete;
+  SmallDevice& operator=(const SmallDevice&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::string& reason() const { return reason_; }
+  std::string file(const std::string& name) const { return dir_.file(name); }
+
+ private:
+  TempDir dir_;
+  bool mounted_ = false;
+  std::string reason_;
+};
+
+TEST(TornWrites, OnADeviceThatSeveralWritersFillTheFileKeepsOnlyWholeLines) {
+  SmallDevice device;
+  if (!device.mounted()) GTEST_SKIP() << device.reason();
+  // A file that takes part of the room, removed later to free it again.
+  const std::string filler = device.file("filler");
+  {
+    std::FILE* file = std::fopen(filler.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    const std::string page(4096, 'f');
+    std::fputs(page.c_str(), file);
+    std::fclose(file);
+  }
+  const std::string path = device.file("full.log");
+  // Three processes of four threads, far more lines than the device holds.
+  std::vector<std::unique_ptr<testsupport::ChildProcess>> writers;
+  for (const char* name : {"W1", "W2", "W3"}) {
+    writers.push_back(std::make_unique<testsupport::ChildProcess>(
+        std::vector<std::string>{"writers", path, name, "4", "100"}, ""));
+  }
+  for (auto& writer : writers) EXPECT_EQ(writer->wait(), 0);
+  expectOnlyWholeLines(path, nullptr);
+
+  ASSERT_EQ(std::remove(filler.c_str()), 0);
+  ErrorHandlerConfig config = makeConfig(2, false, &path, "AFTER");
+  ErrorHandler* handle = nullptr;
+  ASSERT_EQ(createErrorHandler(&handle, &config), 0u);
+  for (int n = 0; n < 5; ++n) logInfoMsg(handle, "after n%d %s", n, payload(n).c_str());
+  destroyErrorHandler(&handle);
+
+  std::vector<std::string> messages;
+  expectOnlyWholeLines(path, &messages);
+  ASSERT_GE(messages.size(), 6u);
+  EXPECT_EQ(messages[messages.size() - 6], "Error Log started");
+  for (int n = 0; n < 5; ++n) {
+    EXPECT_EQ(messages[messages.size() - 5 + n], "after n" + std::to_string(n) + " " + payload(n));
+  }
+}

@@ -198,9 +198,8 @@ TEST(Limits, AMessageThatFillsItsRoomExactlyIsNeverMarkedCutEvenWhenMoreFollowsA
     const std::string empty = captureConsole([&] { logFrame(frame, handle.get(), "%s", ""); });
     const std::vector<std::string> emptyTexts = testsupport::messageTexts(empty);
     ASSERT_EQ(emptyTexts.size(), 1u) << empty;
-    const std::size_t prefix =
-        testsupport::splitLines(empty)[0].size() -
-        testsupport::parseLine(testsupport::splitLines(empty)[0]).text.size();
+    const std::string firstLine = visible(testsupport::splitLines(empty)[0]);
+    const std::size_t prefix = firstLine.size() - testsupport::parseLine(firstLine).text.size();
     const std::size_t room = kLineCapacity - prefix - frame.head.size() - frame.suffix.size();
     const std::string fill(room, 'f');
 

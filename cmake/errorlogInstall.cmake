@@ -2,7 +2,7 @@
 #   bin/       errorlog.dll (Windows)
 #   lib/       liberrorlog.so with its SONAME links; errorlog.lib (Windows);
 #              liberrorlog.a instead with BUILD_SHARED_LIBS=OFF
-#   include/   errorlog.h
+#   include/   errorlog.h and errorlog.hpp
 #   lib/cmake/errorlog/   the CMake package, target errorlog::errorlog
 #   lib/pkgconfig/        errorlog.pc
 # (lib and the rest as GNUInstallDirs names them for the platform.)
@@ -23,7 +23,7 @@ install(TARGETS errorlog EXPORT errorlogTargets
     NAMELINK_COMPONENT Development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/errorlog.h
+install(FILES ${PROJECT_SOURCE_DIR}/include/errorlog.h ${PROJECT_SOURCE_DIR}/include/errorlog.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
 
 install(EXPORT errorlogTargets NAMESPACE errorlog::

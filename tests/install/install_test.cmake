@@ -17,7 +17,8 @@ run("cmake --install" COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix $
 
 set(lib ${prefix}/${LIBDIR})
 set(package ${lib}/cmake/errorlog)
-foreach(file ${prefix}/${INCLUDEDIR}/errorlog.h ${lib}/liberrorlog.so.${VERSION}
+foreach(file ${prefix}/${INCLUDEDIR}/errorlog.h ${prefix}/${INCLUDEDIR}/errorlog.hpp
+             ${lib}/liberrorlog.so.${VERSION}
              ${package}/errorlogConfig.cmake ${package}/errorlogConfigVersion.cmake
              ${package}/errorlogTargets.cmake ${lib}/pkgconfig/errorlog.pc
              ${prefix}/${BINDIR}/errorlog-describe)

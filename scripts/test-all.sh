@@ -2,7 +2,8 @@
 # Builds and runs every test of the project:
 #   0. installs what is missing of every leg's packages (scripts/packages.txt;
 #      see scripts/packages.sh), or stops naming them where it cannot;
-#   1. the native build (warnings are errors) with its whole suite;
+#   1. the native build (warnings are errors) with its whole suite, the
+#      Debian packages' test (install.DebianPackages) among it;
 #   2. the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the concurrency tests under ThreadSanitizer;
 #   4. the libFuzzer targets, ERRORLOG_FUZZ_SECONDS (60) each (scripts/fuzz.sh);
@@ -20,6 +21,7 @@ ensure_packages test-all.sh
 export ERRORLOG_REQUIRE_WINDOWS=${ERRORLOG_REQUIRE_WINDOWS:-1}
 export ERRORLOG_REQUIRE_FUZZ=${ERRORLOG_REQUIRE_FUZZ:-1}
 export ERRORLOG_REQUIRE_COLLECTION=${ERRORLOG_REQUIRE_COLLECTION:-1}
+export ERRORLOG_REQUIRE_DEB=${ERRORLOG_REQUIRE_DEB:-1}
 
 step() { printf '\n=== %s\n' "$*"; }
 

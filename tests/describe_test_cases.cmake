@@ -1,38 +1,96 @@
-# The cases of errorlog-describe, one CTest test each (describe.<name>):
-#   describe_case(<name> ARGS <argument>... EXIT <status>
-#                 STDOUT <exact text> | STDOUT_MATCHES <regex>
+# The cases of errorlog-describe, one CTest test each (describe.<name>), a
+# table for each mode:
+#   describe_case(<name> [ARGS <argument>...] [STDIN <text>]
+#                 [FILE <text> | EXAMPLE_LOG] [OUTPUT_TO_FULL] [EXACT]
+#                 EXIT <status> STDOUT <exact text> | STDOUT_MATCHES <regex>
 #                 [STDERR <regex>])
-# Without STDERR, standard error must stay empty. Bad input must leave
-# standard output empty, so nothing half-described reaches a report.
+# STDIN is the tool's standard input (empty when not given: never a
+# terminal). FILE is written to a file, EXAMPLE_LOG has the example program
+# write a log through the library; @FILE@ in ARGS names that file, and
+# @LOG_LINE_<n>@ in STDOUT stands for line n of the example's log.
+# OUTPUT_TO_FULL sends standard output to /dev/full. EXACT compares
+# standard output with its CRs. Without STDERR, standard error must stay
+# empty. Bad codes and sense data must leave standard output empty, so
+# nothing half-described reaches a report.
+#
+# STANDARD_TEXTS says whether the build has libsgutils2's texts of ASC/ASCQ
+# pairs; VERSION is the project's version.
 
+# The standard text of an ASC/ASCQ pair as this build gives it.
+function(standard_text variable text)
+  if(STANDARD_TEXTS)
+    set(${variable} "${text}" PARENT_SCOPE)
+  else()
+    set(${variable} "the standard text needs libsgutils2, which this build lacks" PARENT_SCOPE)
+  endif()
+endfunction()
+standard_text(no_additional_sense "No additional sense information")
+standard_text(unrecovered_read "Unrecovered read error")
+standard_text(invalid_field_in_cdb "Invalid field in cdb")
+standard_text(drive_error_rate "Firmware impending failure drive error rate too high")
+
+set(vendor_asc "vendor specific, described by the firmware's text above")
 set(raid_level "0x45845e02 invalid RAID level
-    completion status: 0x02 sense key: 0x5 asc: 0x84 ascq: 0x5E
+    completion status 0x02: CHECK CONDITION
+    sense key 0x5: ILLEGAL REQUEST
+    asc 0x84 ascq 0x5e: ${vendor_asc}
 ")
-# Fixed-format sense data: ILLEGAL REQUEST (key 5), ASC 0x84, ASCQ 0x5E.
-set(sense_bytes 70 00 05 00 00 00 00 0a 00 00 00 00 84 5e 00 00 00 00)
+# The issue of the field: a MEDIUM ERROR whose ASCQ 0x00 the catalogue
+# reads as its common result "success".
+set(unrecovered_read_error "0x43110002 success
+    warning: \"success\" is the firmware's common result for ascq 0x00 and may not describe this error: asc 0x11 is a standard one
+    completion status 0x02: CHECK CONDITION
+    sense key 0x3: MEDIUM ERROR
+    asc 0x11 ascq 0x00: ${unrecovered_read}
+")
+set(write_failure "cannot write to standard output: No space left on device")
 
 # ---- codes ------------------------------------------------------------------
-describe_case(firmware_code_hex ARGS 0x45845e02 EXIT 0 STDOUT "${raid_level}")
+describe_case(firmware_code_of_a_vendor_asc ARGS 0x45845e02 EXIT 0 STDOUT "${raid_level}")
 describe_case(firmware_code_upper_case_hex ARGS 0X45845E02 EXIT 0 STDOUT "${raid_level}")
 describe_case(firmware_code_decimal ARGS 1166302722 EXIT 0 STDOUT "${raid_level}")
-describe_case(firmware_code_of_another_asc ARGS 0x45855302 EXIT 0 STDOUT
-"0x45855302 the specified logical drive has pending IO
-    completion status: 0x02 sense key: 0x5 asc: 0x85 ascq: 0x53
+describe_case(firmware_code_of_a_standard_asc_warns ARGS 0x43110002 EXIT 0
+  STDOUT "${unrecovered_read_error}")
+describe_case(invalid_field_in_cdb_warns ARGS 0x45240002 EXIT 0 STDOUT
+"0x45240002 success
+    warning: \"success\" is the firmware's common result for ascq 0x00 and may not describe this error: asc 0x24 is a standard one
+    completion status 0x02: CHECK CONDITION
+    sense key 0x5: ILLEGAL REQUEST
+    asc 0x24 ascq 0x00: ${invalid_field_in_cdb}
+")
+# ASC 0x00 is the firmware's own for its common results: no warning.
+describe_case(busy_without_sense_data ARGS 0x40000008 EXIT 0 STDOUT
+"0x40000008 success
+    completion status 0x08: BUSY
+    sense key 0x0: NO SENSE
+    asc 0x00 ascq 0x00: ${no_additional_sense}
+")
+# An ASCQ beyond the common results: the catalogue has no text of its own.
+describe_case(standard_asc_without_common_result ARGS 0x415d6102 EXIT 0 STDOUT
+"0x415d6102 f/w returns an error code
+    completion status 0x02: CHECK CONDITION
+    sense key 0x1: RECOVERED ERROR
+    asc 0x5d ascq 0x61: ${drive_error_rate}
+")
+describe_case(pasted_from_log_lines ARGS "(0x45845e02)" 0x107, "(0x4020)," EXIT 0 STDOUT
+"${raid_level}0x107 buffer is too small
+0x4020 physical drive not found
 ")
 describe_case(codes_in_the_order_given ARGS 0x107 0 0x45845e02 0x0402 EXIT 0 STDOUT
 "0x107 buffer is too small
 0x0 no error
 ${raid_level}0x402 invalid parameter
 ")
-# Leading zeros: hexadecimal stays hexadecimal and decimal is never octal
-# (263 is 0x107).
-describe_case(leading_zeros ARGS 0x00000107 0263 EXIT 0 STDOUT
+# Leading zeros with 0x stay hexadecimal; without it they are refused
+# (below) unless the number reads the same in both bases.
+describe_case(leading_zeros_that_read_the_same ARGS 0x00000107 00 007 EXIT 0 STDOUT
 "0x107 buffer is too small
-0x107 buffer is too small
+0x0 no error
+0x7 unknown error
 ")
-# Only a code whose top four bits are 0100 has the fields line: not one
+# Only a code whose top four bits are 0100 has the meaning lines: not one
 # that merely has bit 30 set, nor a pending code.
-describe_case(fields_only_for_firmware_codes ARGS 0xc0000000 0x50000000 0x80000001 EXIT 0 STDOUT
+describe_case(meaning_only_for_firmware_codes ARGS 0xc0000000 0x50000000 0x80000001 EXIT 0 STDOUT
 "0xc0000000 request is pending
 0x50000000 unknown error
 0x80000001 request is pending
@@ -43,7 +101,65 @@ describe_case(largest_codes ARGS 0xffffffff 4294967295 EXIT 0 STDOUT
 ")
 describe_case(unknown_code ARGS 0xfffe EXIT 0 STDOUT "0xfffe unknown error\n")
 
+# Every completion status byte SAM names, and two it reserves.
+set(status_names "00:GOOD" "02:CHECK CONDITION" "04:CONDITION MET" "08:BUSY"
+    "10:INTERMEDIATE" "14:INTERMEDIATE-CONDITION MET" "18:RESERVATION CONFLICT"
+    "28:TASK SET FULL" "30:ACA ACTIVE" "40:TASK ABORTED" "22:reserved" "ff:reserved")
+set(status_codes "")
+set(status_lines "")
+foreach(entry IN LISTS status_names)
+  string(REPLACE ":" ";" entry "${entry}")
+  list(GET entry 0 byte)
+  list(GET entry 1 name)
+  list(APPEND status_codes 0x45845e${byte})
+  string(APPEND status_lines "0x45845e${byte} invalid RAID level
+    completion status 0x${byte}: ${name}
+    sense key 0x5: ILLEGAL REQUEST
+    asc 0x84 ascq 0x5e: ${vendor_asc}
+")
+endforeach()
+describe_case(status_byte_names ARGS ${status_codes} EXIT 0 STDOUT "${status_lines}")
+
+# The sixteen sense keys of SPC.
+set(key_names "NO SENSE" "RECOVERED ERROR" "NOT READY" "MEDIUM ERROR" "HARDWARE ERROR"
+    "ILLEGAL REQUEST" "UNIT ATTENTION" "DATA PROTECT" "BLANK CHECK" "VENDOR SPECIFIC"
+    "COPY ABORTED" "ABORTED COMMAND" "EQUAL (obsolete)" "VOLUME OVERFLOW" "MISCOMPARE"
+    "COMPLETED")
+set(key_digits 0 1 2 3 4 5 6 7 8 9 a b c d e f)
+set(key_codes "")
+set(key_lines "")
+foreach(index RANGE 15)
+  list(GET key_digits ${index} digit)
+  list(GET key_names ${index} name)
+  list(APPEND key_codes 0x4${digit}845e02)
+  string(APPEND key_lines "0x4${digit}845e02 invalid RAID level
+    completion status 0x02: CHECK CONDITION
+    sense key 0x${digit}: ${name}
+    asc 0x84 ascq 0x5e: ${vendor_asc}
+")
+endforeach()
+describe_case(sense_key_names ARGS ${key_codes} EXIT 0 STDOUT "${key_lines}")
+
+# ---- codes from standard input -----------------------------------------------
+describe_case(codes_from_standard_input STDIN "0x107 0x45845e02\n\n  (0x4020),\r\n1166302722" EXIT 0
+  STDOUT "0x107 buffer is too small\n${raid_level}0x4020 physical drive not found\n${raid_level}")
+describe_case(codes_from_standard_input_among_arguments ARGS 0x107 - 0x0 STDIN "0x4020\n" EXIT 0
+  STDOUT "0x107 buffer is too small\n0x4020 physical drive not found\n0x0 no error\n")
+describe_case(empty_standard_input EXIT 0 STDOUT "")
+describe_case(bad_code_on_standard_input ARGS - STDIN "0x107\n\n0x4584g\n" EXIT 2 STDOUT ""
+  STDERR "standard input, line 3: status code '0x4584g' is not a number")
+describe_case(standard_input_twice ARGS - - EXIT 2 STDOUT "" STDERR "can be given once")
+
 # ---- sense data -------------------------------------------------------------
+# Fixed-format sense data: ILLEGAL REQUEST (key 5), ASC 0x84, ASCQ 0x5E.
+set(sense_bytes 70 00 05 00 00 00 00 0a 00 00 00 00 84 5e 00 00 00 00)
+set(xxd_lines "00000000: 7000 0500 0000 000a 0000 0000 845e 0000  p............^..
+00000010: 0000                                     ..")
+set(hexdump_lines "00000000  70 00 05 00 00 00 00 0a  00 00 00 00 84 5e 00 00  |p............^..|
+00000010  00 00                                             |..|
+00000012")
+describe_case(sense_medium_error ARGS --sense 2 70 00 03 00 00 00 00 0a 00 00 00 00 11 00 00 00 00 00
+  EXIT 0 STDOUT "${unrecovered_read_error}")
 describe_case(sense_bytes_one_per_argument ARGS --sense 0x02 ${sense_bytes}
   EXIT 0 STDOUT "${raid_level}")
 describe_case(sense_bytes_run_together ARGS --sense 2 700005000000000a00000000845e00000000
@@ -51,48 +167,71 @@ describe_case(sense_bytes_run_together ARGS --sense 2 700005000000000a0000000084
 describe_case(sense_bytes_with_0x_and_in_one_quoted_argument
   ARGS --sense 2 "0x70 0x00 0x05 00 00 00 00 0a" "00 00 00 00 845e 00 00 00 00"
   EXIT 0 STDOUT "${raid_level}")
-describe_case(sense_bytes_pasted_from_dump_lines
+describe_case(sense_bytes_with_commas_and_colons
+  ARGS --sense 2 "0x70,0x00,0x05,00,00,00,00,0a," "00:00:00:00:84:5e:00:00" EXIT 0 STDOUT "${raid_level}")
+describe_case(sense_bytes_with_tabs ARGS --sense 2 "70\t00\t05\t00\t00\t00\t00\t0a\t00\t00\t00\t00\t84\t5e"
+  EXIT 0 STDOUT "${raid_level}")
+describe_case(sense_dump_lines_one_per_argument
   ARGS --sense 2 "0000-000f: 70 00 05 00 00 00 00 0a 00 00 00 00 84 5e 00 00" "0010-0011: 00 00"
   EXIT 0 STDOUT "${raid_level}")
+# As a shell splits an unquoted paste: the offsets are arguments of their own.
+describe_case(sense_dump_lines_unquoted
+  ARGS --sense 2 0000-000f: 70 00 05 00 00 00 00 0a 00 00 00 00 84 5e 00 00 0010-0011: 00 00
+  EXIT 0 STDOUT "${raid_level}")
+describe_case(sense_dump_lines_in_one_argument
+  ARGS --sense 2 "0000-000f: 70 00 05 00 00 00 00 0a 00 00 00 00 84 5e 00 00\n0010-0011: 00 00\n"
+  EXIT 0 STDOUT "${raid_level}")
+describe_case(sense_xxd_lines ARGS --sense 2 "${xxd_lines}" EXIT 0 STDOUT "${raid_level}")
+describe_case(sense_hexdump_lines ARGS --sense 2 "${hexdump_lines}" EXIT 0 STDOUT "${raid_level}")
+describe_case(sense_xxd_lines_on_standard_input ARGS --sense 2 - STDIN "${xxd_lines}\n"
+  EXIT 0 STDOUT "${raid_level}")
+describe_case(sense_hexdump_lines_on_standard_input ARGS --sense 2 - STDIN "${hexdump_lines}\r\n"
+  EXIT 0 STDOUT "${raid_level}")
+describe_case(sense_xxd_grouped_by_one_byte_upper_case ARGS --sense 2 -
+  STDIN "00000000: 70 00 05 00 00 00 00 0A 00 00 00 00 84 5E  p.............^\n" EXIT 0 STDOUT "${raid_level}")
+# '*' stands for lines like the one before it, up to the next offset.
+describe_case(sense_xxd_with_repeated_lines ARGS --sense 2 - STDIN
+"00000000: 7000 0500 0000 000a 0000 0000 845e 0000  p............^..
+00000010: 0000 0000 0000 0000 0000 0000 0000 0000  ................
+*
+00000040: 0000                                     ..
+" EXIT 0 STDOUT "${raid_level}")
+describe_case(sense_hexdump_with_repeated_lines ARGS --sense 2 - STDIN
+"00000000  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  |................|
+*
+00000020  84 5e                                             |.^|
+00000022
+" EXIT 0 STDOUT
+"0x40000002 success
+    completion status 0x02: CHECK CONDITION
+    sense key 0x0: NO SENSE
+    asc 0x00 ascq 0x00: ${no_additional_sense}
+")
 describe_case(sense_descriptor_format ARGS --sense 2 72 05 84 5e EXIT 0 STDOUT "${raid_level}")
 # 13 bytes reach the sense key but not ASC and ASCQ.
 describe_case(sense_too_short_for_asc ARGS --sense 2 70 00 05 00 00 00 00 0a 00 00 00 00 84
   EXIT 0 STDOUT
 "0x45000002 success
-    completion status: 0x02 sense key: 0x5 asc: 0x00 ascq: 0x00
+    completion status 0x02: CHECK CONDITION
+    sense key 0x5: ILLEGAL REQUEST
+    asc 0x00 ascq 0x00: ${no_additional_sense}
 ")
 describe_case(sense_status_without_sense_data ARGS --sense 0x08 EXIT 0 STDOUT
 "0x40000008 success
-    completion status: 0x08 sense key: 0x0 asc: 0x00 ascq: 0x00
+    completion status 0x08: BUSY
+    sense key 0x0: NO SENSE
+    asc 0x00 ascq 0x00: ${no_additional_sense}
 ")
 describe_case(sense_good_status_is_no_error ARGS --sense 0 ${sense_bytes}
   EXIT 0 STDOUT "0x0 no error\n")
 
-# ---- help -------------------------------------------------------------------
-describe_case(help ARGS --help EXIT 0
-  STDOUT_MATCHES "^Usage: errorlog-describe CODE\\.\\.\\..*--sense STATUS.*0x45845e02")
-describe_case(help_among_other_arguments ARGS 0x107 -h EXIT 0 STDOUT_MATCHES "^Usage: ")
-
-# ---- bad input --------------------------------------------------------------
-describe_case(no_arguments EXIT 2 STDOUT "" STDERR "no status code given")
-describe_case(not_a_number ARGS drive3 EXIT 2 STDOUT "" STDERR "'drive3' is not a number")
-describe_case(hex_without_0x ARGS 45845e02 EXIT 2 STDOUT "" STDERR "'45845e02' .*needs 0x")
-describe_case(prefix_without_digits ARGS 0x EXIT 2 STDOUT "" STDERR "'0x' is not a number")
-describe_case(hex_with_a_bad_digit ARGS 0x4584g EXIT 2 STDOUT "" STDERR "'0x4584g' is not a number")
-describe_case(negative ARGS -1 EXIT 2 STDOUT "" STDERR "'-1' is not a number")
-describe_case(hex_beyond_32_bits ARGS 0x100000000 EXIT 2 STDOUT "" STDERR "'0x100000000' is out of range")
-describe_case(decimal_beyond_32_bits ARGS 4294967296 EXIT 2 STDOUT "" STDERR "'4294967296' is out of range")
-describe_case(beyond_64_bits ARGS 0x10000000000000000000000001 EXIT 2 STDOUT ""
-  STDERR "is out of range")
-describe_case(bad_digit_after_overflow ARGS 99999999999999999999x EXIT 2 STDOUT ""
-  STDERR "is not a number")
-describe_case(one_bad_code_describes_none ARGS 0x107 nope 0x45845e02 EXIT 2 STDOUT ""
-  STDERR "'nope' is not a number")
-describe_case(unknown_option ARGS --verbose 0x107 EXIT 2 STDOUT "" STDERR "'--verbose' is unknown")
-describe_case(sense_after_codes ARGS 0x107 --sense 2 EXIT 2 STDOUT "" STDERR "--sense comes first")
+# ---- bad sense data -----------------------------------------------------------
 describe_case(sense_without_status ARGS --sense EXIT 2 STDOUT "" STDERR "--sense needs a completion STATUS")
+describe_case(sense_after_codes ARGS 0x107 --sense 2 EXIT 2 STDOUT "" STDERR "--sense comes first")
 describe_case(sense_status_not_a_number ARGS --sense check ${sense_bytes} EXIT 2 STDOUT ""
   STDERR "completion status 'check' is not a number")
+describe_case(sense_status_with_leading_zero ARGS --sense 010 ${sense_bytes} EXIT 2 STDOUT ""
+  STDERR "completion status '010' is ambiguous: write 0x010, or 10 for decimal")
 describe_case(sense_status_beyond_8_bits ARGS --sense 0x100 ${sense_bytes} EXIT 2 STDOUT ""
   STDERR "completion status '0x100' is out of range")
 describe_case(sense_status_decimal_beyond_8_bits ARGS --sense 256 EXIT 2 STDOUT ""
@@ -105,3 +244,187 @@ describe_case(sense_byte_not_hex ARGS --sense 2 70 zz EXIT 2 STDOUT ""
   STDERR "sense byte 'zz' is not hexadecimal")
 describe_case(sense_byte_prefix_without_digits ARGS --sense 2 0x EXIT 2 STDOUT ""
   STDERR "sense byte '0x' has no hex digits")
+# An xxd line split by the shell: its text column comes as an argument.
+describe_case(sense_xxd_line_unquoted
+  ARGS --sense 2 00000000: 7000 0500 0000 000a 0000 0000 845e 0000 p............^..
+  EXIT 2 STDOUT "" STDERR "sense byte 'p\\.+\\^\\.\\.' is not hexadecimal .*quote each pasted line")
+describe_case(sense_dump_line_missing ARGS --sense 2 - STDIN
+"00000000: 7000 0500 0000 000a 0000 0000 845e 0000  p............^..
+00000020: 0000                                     ..
+" EXIT 2 STDOUT "" STDERR "standard input, line 2: offset 0x20 where 0x10 was expected")
+describe_case(sense_first_dump_line_missing ARGS --sense 2 "0010-0011: 00 00" EXIT 2 STDOUT ""
+  STDERR "offset 0x10 where 0x0 was expected")
+describe_case(sense_dump_line_cut_short ARGS --sense 2 "0000-000f: 70 00 05 00 00 00 00 0a 00 00 00 00 84 5e 00"
+  EXIT 2 STDOUT "" STDERR "dump line '0000-000f:' holds 15 bytes, its offsets say 16")
+describe_case(sense_repeat_without_line ARGS --sense 2 "70 00 05" "*" EXIT 2 STDOUT ""
+  STDERR "'\\*' stands for repeats of the xxd or hexdump line before it, and there is none")
+describe_case(sense_repeat_at_the_end ARGS --sense 2 - STDIN
+  "00000000  70 00 05 00 00 00 00 0a  00 00 00 00 84 5e 00 00  |p............^..|\n*\n"
+  EXIT 2 STDOUT "" STDERR "'\\*' must be followed by the offset")
+describe_case(sense_repeat_of_part_of_a_line ARGS --sense 2 - STDIN
+  "00000000  70 00 05 00 00 00 00 0a  00 00 00 00 84 5e 00 00  |p............^..|\n*\n00000018\n"
+  EXIT 2 STDOUT "" STDERR "'\\*' before offset 0x18 does not stand for whole repeats of the 16 bytes")
+describe_case(sense_repeated_beyond_the_limit ARGS --sense 2 - STDIN
+  "00000000  70 00 05 00 00 00 00 0a  00 00 00 00 84 5e 00 00  |p............^..|\n*\nfffffff0\n"
+  EXIT 2 STDOUT "" STDERR "more than 65536 sense bytes")
+describe_case(sense_bad_line_on_standard_input ARGS --sense 2 - STDIN "70 00 05\n00 0g\n"
+  EXIT 2 STDOUT "" STDERR "standard input, line 2: sense byte '0g' is not hexadecimal")
+
+# ---- log files --------------------------------------------------------------
+set(raid_level_meaning "    completion status 0x02: CHECK CONDITION
+    sense key 0x5: ILLEGAL REQUEST
+    asc 0x84 ascq 0x5e: ${vendor_asc}
+")
+describe_case(log_written_by_the_library ARGS --log @FILE@ EXAMPLE_LOG EXIT 0 STDOUT
+"@LOG_LINE_1@
+@LOG_LINE_2@
+@LOG_LINE_3@
+${raid_level_meaning}@LOG_LINE_4@
+@LOG_LINE_5@
+@LOG_LINE_6@
+@LOG_LINE_7@
+")
+describe_case(log_written_by_the_library_errors_only ARGS --errors --log @FILE@ EXAMPLE_LOG
+  EXIT 0 STDOUT
+"@LOG_LINE_3@
+${raid_level_meaning}@LOG_LINE_4@
+@LOG_LINE_5@
+@LOG_LINE_6@
+")
+# Lines of every kind, some with Windows line ends, a name with ':' and ']'
+# in it, a message that goes on over a second line, and lines that are no
+# log lines at all.
+set(log_lines
+"not a log line, kept
+12/22/2026 15:38:30 [RAIDCTL:6457:6457] Error Log started
+12/22/2026 15:38:30 [a:1]b:12:34] ERR read of block 7 failed - (0x43110002) success\r
+12/22/2026 15:38:30 [RAIDCTL:6457:6460] ERR open of /dev/sg3 failed - syserr: (2) No such file or directory\r\r
+\r
+12/22/2026 15:38:31 [RAIDCTL:6457:6457] ERR login failed - (0x4020) physical drive not found
+12/22/2026 15:38:31 [RAIDCTL:6457:6457] ERR text that is not the code's - (0x45845e02) invalid raid level
+12/22/2026 15:38:31 [RAIDCTL:6457:6457] sense data (DATA length 2)
+12/22/2026 15:38:31 [OTHER:1:1] a line of another writer
+0000-0001: 84 5e
+12/22/2026 15:38:32 [RAIDCTL:6457:6457] a message
+that goes on
+12/22/2026 15:38:32 [RAIDCTL:6457:6457] ERR a message - (0x45845e02) invalid RAID level")
+set(read_failed_meaning
+"    warning: \"success\" is the firmware's common result for ascq 0x00 and may not describe this error: asc 0x11 is a standard one\r
+    completion status 0x02: CHECK CONDITION\r
+    sense key 0x3: MEDIUM ERROR\r
+    asc 0x11 ascq 0x00: ${unrecovered_read}\r
+")
+describe_case(log_lines_of_every_kind ARGS --log @FILE@ FILE "${log_lines}" EXACT EXIT 0 STDOUT
+"not a log line, kept
+12/22/2026 15:38:30 [RAIDCTL:6457:6457] Error Log started
+12/22/2026 15:38:30 [a:1]b:12:34] ERR read of block 7 failed - (0x43110002) success\r
+${read_failed_meaning}12/22/2026 15:38:30 [RAIDCTL:6457:6460] ERR open of /dev/sg3 failed - syserr: (2) No such file or directory\r\r
+\r
+12/22/2026 15:38:31 [RAIDCTL:6457:6457] ERR login failed - (0x4020) physical drive not found
+12/22/2026 15:38:31 [RAIDCTL:6457:6457] ERR text that is not the code's - (0x45845e02) invalid raid level
+12/22/2026 15:38:31 [RAIDCTL:6457:6457] sense data (DATA length 2)
+12/22/2026 15:38:31 [OTHER:1:1] a line of another writer
+0000-0001: 84 5e
+12/22/2026 15:38:32 [RAIDCTL:6457:6457] a message
+that goes on
+12/22/2026 15:38:32 [RAIDCTL:6457:6457] ERR a message - (0x45845e02) invalid RAID level
+${raid_level_meaning}")
+describe_case(log_lines_of_every_kind_errors_only ARGS --log - --errors STDIN "${log_lines}\n"
+  EXACT EXIT 0 STDOUT
+"not a log line, kept
+12/22/2026 15:38:30 [a:1]b:12:34] ERR read of block 7 failed - (0x43110002) success\r
+${read_failed_meaning}12/22/2026 15:38:30 [RAIDCTL:6457:6460] ERR open of /dev/sg3 failed - syserr: (2) No such file or directory\r\r
+\r
+12/22/2026 15:38:31 [RAIDCTL:6457:6457] ERR login failed - (0x4020) physical drive not found
+12/22/2026 15:38:31 [RAIDCTL:6457:6457] ERR text that is not the code's - (0x45845e02) invalid raid level
+12/22/2026 15:38:31 [RAIDCTL:6457:6457] sense data (DATA length 2)
+0000-0001: 84 5e
+12/22/2026 15:38:32 [RAIDCTL:6457:6457] ERR a message - (0x45845e02) invalid RAID level
+${raid_level_meaning}")
+# A line longer than the tool reads at once passes through whole.
+string(REPEAT "0123456789abcdef" 5000 long_line)
+describe_case(log_with_a_long_line ARGS --log - STDIN
+  "${long_line}\n12/22/2026 15:38:32 [R:1:1] ERR x - (0x45845e02) invalid RAID level\n${long_line}"
+  EXACT EXIT 0 STDOUT
+  "${long_line}\n12/22/2026 15:38:32 [R:1:1] ERR x - (0x45845e02) invalid RAID level\n${raid_level_meaning}${long_line}")
+describe_case(log_file_missing ARGS --log @FILE@.missing EXIT 2 STDOUT ""
+  STDERR "cannot open log file '.*input\\.log\\.missing': ")
+describe_case(log_file_is_a_folder ARGS --log . EXIT 2 STDOUT "" STDERR "cannot (open|read) log file '\\.'")
+describe_case(log_without_file ARGS --log EXIT 2 STDOUT "" STDERR "--log needs a FILE")
+describe_case(log_errors_without_log ARGS --errors EXIT 2 STDOUT "" STDERR "--errors goes with --log")
+describe_case(log_with_two_files ARGS --log a --log b EXIT 2 STDOUT "" STDERR "--log takes one FILE")
+describe_case(log_with_a_code ARGS --log - 0x107 EXIT 2 STDOUT "" STDERR "not '0x107'")
+
+# ---- list and search ----------------------------------------------------------
+describe_case(list ARGS --list EXIT 0 STDOUT_MATCHES
+  "^status\t0x0\tno error\nstatus\t0x1\tunknown error\nstatus\t0x100\tnot found\n.*\nstatus\t0x8015\tinvalid raid level\n.*\nstatus\t0x100000\tCIM exception\nstatus\t0x40000000\tf/w returns an error code\nstatus\t0x80000000\trequest is pending\nfirmware\t0x00\t0x00\tsuccess\nfirmware\t0x00\t0x01\tunrecognized SCSI command Opcode\n.*\nfirmware\t0x84\t0x5e\tinvalid RAID level\n.*\nfirmware\t0x8f\t0x56\tinvalid parameter in the enclsoure management command\nfirmware\t0x91\t0x51\tbuzzer is disabled\n$")
+describe_case(search_in_any_case ARGS --search "RAID level" EXIT 0 STDOUT
+"status\t0x8014\tcan't create ld of the specified raid level
+status\t0x8015\tinvalid raid level
+firmware\t0x84\t0x5e\tinvalid RAID level
+")
+describe_case(search_finds_shared_texts ARGS --search "pending IO" EXIT 0 STDOUT
+"firmware\t0x85\t0x53\tthe specified logical drive has pending IO
+firmware\t0x86\t0x53\tthe specified logical drive has pending IO
+firmware\t0x88\t0x53\tthe specified logical drive has pending IO
+firmware\t0x89\t0x53\tthe specified logical drive has pending IO
+firmware\t0x8c\t0x53\tthe specified logical drive has pending IO
+")
+describe_case(search_without_match ARGS --search "no such text" EXIT 0 STDOUT ""
+  STDERR "no text of the catalogue contains 'no such text'")
+describe_case(search_without_text ARGS --search EXIT 2 STDOUT "" STDERR "--search needs a TEXT")
+describe_case(search_for_an_empty_text ARGS --search "" EXIT 2 STDOUT "" STDERR "--search needs a TEXT")
+describe_case(search_for_two_texts ARGS --search raid level EXIT 2 STDOUT ""
+  STDERR "--search takes one TEXT")
+describe_case(list_with_an_argument ARGS --list 0x107 EXIT 2 STDOUT "" STDERR "--list takes no other argument")
+
+# ---- version and help -------------------------------------------------------
+string(REPLACE "." "\\." version_pattern "${VERSION}")
+if(STANDARD_TEXTS)
+  set(texts_pattern "libsgutils2 [0-9][0-9.]* [0-9]+")
+else()
+  set(texts_pattern "none \\(built without libsgutils2\\)")
+endif()
+describe_case(version ARGS --version EXIT 0 STDOUT_MATCHES
+  "^errorlog-describe \\(errorlog\\) ${version_pattern}\nstandard ASC/ASCQ texts: ${texts_pattern}\n$")
+describe_case(help ARGS --help EXIT 0 STDOUT_MATCHES
+  "^Usage: errorlog-describe \\[CODE\\.\\.\\.\\|-\\].*--sense STATUS.*--log FILE.*--list.*--search TEXT.*--version.*-h.*0x45845e02")
+describe_case(help_short_among_other_arguments ARGS 0x107 -h EXIT 0 STDOUT_MATCHES "^Usage: ")
+describe_case(search_for_the_help_option ARGS --search -h EXIT 0 STDOUT ""
+  STDERR "no text of the catalogue contains '-h'")
+
+# ---- bad codes ----------------------------------------------------------------
+describe_case(not_a_number ARGS drive3 EXIT 2 STDOUT "" STDERR "status code 'drive3' is not a number")
+describe_case(hex_without_0x ARGS 45845e02 EXIT 2 STDOUT ""
+  STDERR "'45845e02' is not a number: hexadecimal needs 0x: write 0x45845e02")
+describe_case(leading_zero_is_ambiguous ARGS 0402 EXIT 2 STDOUT ""
+  STDERR "status code '0402' is ambiguous: write 0x0402, or 402 for decimal")
+describe_case(leading_zeros_are_ambiguous ARGS 000263 EXIT 2 STDOUT ""
+  STDERR "'000263' is ambiguous: write 0x000263, or 263 for decimal")
+describe_case(prefix_without_digits ARGS 0x EXIT 2 STDOUT "" STDERR "'0x' is not a number")
+describe_case(parentheses_alone ARGS "()" EXIT 2 STDOUT "" STDERR "'\\(\\)' is not a number")
+describe_case(hex_with_a_bad_digit ARGS 0x4584g EXIT 2 STDOUT "" STDERR "'0x4584g' is not a number")
+describe_case(negative ARGS -1 EXIT 2 STDOUT "" STDERR "'-1' is not a number")
+describe_case(hex_beyond_32_bits ARGS 0x100000000 EXIT 2 STDOUT "" STDERR "'0x100000000' is out of range")
+describe_case(decimal_beyond_32_bits ARGS 4294967296 EXIT 2 STDOUT "" STDERR "'4294967296' is out of range")
+describe_case(beyond_64_bits ARGS 0x10000000000000000000000001 EXIT 2 STDOUT ""
+  STDERR "is out of range")
+describe_case(bad_digit_after_overflow ARGS 99999999999999999999x EXIT 2 STDOUT ""
+  STDERR "is not a number")
+describe_case(one_bad_code_describes_none ARGS 0x107 nope 0x45845e02 EXIT 2 STDOUT ""
+  STDERR "'nope' is not a number")
+describe_case(unknown_option ARGS --verbose 0x107 EXIT 2 STDOUT ""
+  STDERR "option '--verbose' is unknown\nTry 'errorlog-describe --help'\\.")
+describe_case(list_after_codes ARGS 0x107 --list EXIT 2 STDOUT "" STDERR "--list comes first")
+
+# ---- output failures ----------------------------------------------------------
+describe_case(help_into_a_full_device ARGS --help OUTPUT_TO_FULL EXIT 1 STDOUT "" STDERR "${write_failure}")
+describe_case(version_into_a_full_device ARGS --version OUTPUT_TO_FULL EXIT 1 STDOUT ""
+  STDERR "${write_failure}")
+describe_case(code_into_a_full_device ARGS 0x45845e02 OUTPUT_TO_FULL EXIT 1 STDOUT ""
+  STDERR "${write_failure}")
+describe_case(sense_into_a_full_device ARGS --sense 2 ${sense_bytes} OUTPUT_TO_FULL EXIT 1 STDOUT ""
+  STDERR "${write_failure}")
+describe_case(list_into_a_full_device ARGS --list OUTPUT_TO_FULL EXIT 1 STDOUT "" STDERR "${write_failure}")
+describe_case(log_into_a_full_device ARGS --log - STDIN "${long_line}\n${long_line}\n" OUTPUT_TO_FULL
+  EXIT 1 STDOUT "" STDERR "${write_failure}")

@@ -21,7 +21,7 @@ foreach(file ${prefix}/${INCLUDEDIR}/errorlog.h ${prefix}/${INCLUDEDIR}/errorlog
              ${lib}/liberrorlog.so.${VERSION}
              ${package}/errorlogConfig.cmake ${package}/errorlogConfigVersion.cmake
              ${package}/errorlogTargets.cmake ${lib}/pkgconfig/errorlog.pc
-             ${prefix}/${BINDIR}/errorlog-describe)
+             ${prefix}/${BINDIR}/errorlog-describe ${prefix}/${MANDIR}/man1/errorlog-describe.1)
   if(NOT EXISTS ${file})
     fail("not installed: ${file}")
   endif()
@@ -40,7 +40,7 @@ endif()
 # The installed tool finds the library of its own prefix.
 run("installed errorlog-describe" COMMAND ${prefix}/${BINDIR}/errorlog-describe 0x45845e02
     OUTPUT described)
-if(NOT described STREQUAL "0x45845e02 invalid RAID level\n    completion status: 0x02 sense key: 0x5 asc: 0x84 ascq: 0x5E\n")
+if(NOT described MATCHES "^0x45845e02 invalid RAID level\n    completion status 0x02: CHECK CONDITION\n")
   fail("installed errorlog-describe wrote:\n${described}")
 endif()
 

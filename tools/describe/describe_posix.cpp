@@ -1,0 +1,13 @@
+// The platform layer of errorlog-describe on POSIX systems.
+#include <unistd.h>
+
+#include "io.h"
+
+namespace describe {
+
+bool standardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+
+// POSIX streams never translate line ends.
+void useBinaryStandardStreams() {}
+
+}  // namespace describe

@@ -1,0 +1,86 @@
+#include "io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace describe {
+
+void Output::fail() {
+  if (!failed_) {
+    failed_ = true;
+    error_ = errno;
+  }
+}
+
+void Output::write(std::string_view text) {
+  if (failed_ || text.empty()) return;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) fail();
+}
+
+bool Output::finish() {
+  if (!failed_) {
+    errno = 0;
+    if (std::fflush(stream_) != 0 || std::ferror(stream_)) fail();
+  }
+  return !failed_;
+}
+
+std::string Output::problem() const {
+  std::string text = std::string("cannot write to ") + name_;
+  if (error_ != 0) text += std::string(": ") + std::strerror(error_);
+  return text;
+}
+
+bool LineReader::next(Piece* piece) {
+  piece_.clear();
+  piece->startsLine = !midLine_;
+  for (;;) {
+    if (begin_ == end_) {
+      if (inputEnded_) break;
+      errno = 0;
+      const std::size_t got = std::fread(buffer_, 1, sizeof buffer_, stream_);
+      if (got == 0) {
+        inputEnded_ = true;
+        if (std::ferror(stream_)) error_ = errno != 0 ? errno : EIO;
+        break;
+      }
+      begin_ = 0;
+      end_ = got;
+    }
+    const char* const start = buffer_ + begin_;
+    const std::size_t take = std::min(end_ - begin_, kMaxPiece - piece_.size());
+    const void* const newline = std::memchr(start, '\n', take);
+    if (newline != nullptr) {
+      const auto length = static_cast<std::size_t>(static_cast<const char*>(newline) - start);
+      piece_.append(start, length);
+      begin_ += length + 1;
+      midLine_ = false;
+      piece->bytes = piece_;
+      piece->endsLine = true;
+      return true;
+    }
+    piece_.append(start, take);
+    begin_ += take;
+    if (piece_.size() == kMaxPiece) {
+      midLine_ = true;
+      piece->bytes = piece_;
+      piece->endsLine = false;
+      return true;
+    }
+  }
+  // The input ended: what is left is a last line without its '\n'.
+  if (piece_.empty() || error_ != 0) return false;
+  midLine_ = false;
+  piece->bytes = piece_;
+  piece->endsLine = false;
+  return true;
+}
+
+std::string_view withoutTrailingCr(std::string_view line) {
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace describe

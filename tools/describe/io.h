@@ -1,0 +1,79 @@
+// Standard streams and input lines for errorlog-describe.
+#ifndef ERRORLOG_DESCRIBE_IO_H
+#define ERRORLOG_DESCRIBE_IO_H
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace describe {
+
+// Why an input was refused, as the user is told; empty when it was not.
+using Problem = std::string;
+
+// A stream the tool writes to. Every write is checked and the first failure
+// kept, so that the tool can say why and exit with status 1; after a failure
+// nothing more is written.
+class Output {
+ public:
+  Output(std::FILE* stream, const char* name) : stream_(stream), name_(name) {}
+  void write(std::string_view text);
+  bool ok() const { return !failed_; }
+  // Flushes the stream; true when everything written reached it.
+  bool finish();
+  // "cannot write to standard output: No space left on device"
+  std::string problem() const;
+
+ private:
+  void fail();
+
+  std::FILE* stream_;
+  const char* name_;
+  bool failed_ = false;
+  int error_ = 0;
+};
+
+// Reads a stream as lines of bytes, exactly as they are (CR, NUL and any
+// other byte included); '\n' ends a line and is not part of it. A line longer
+// than kMaxPiece comes in pieces of kMaxPiece bytes, so that no input can
+// make the tool hold more than that.
+class LineReader {
+ public:
+  static constexpr std::size_t kMaxPiece = 64 * 1024;
+
+  struct Piece {
+    std::string_view bytes;
+    bool startsLine;  // the first piece of its line
+    bool endsLine;    // a '\n' followed it (else more of the line follows, or the input ended)
+  };
+
+  explicit LineReader(std::FILE* stream) : stream_(stream) {}
+  // The next piece; false at the end of the input or after a read error.
+  bool next(Piece* piece);
+  // The errno value of a read error; 0 when there was none.
+  int error() const { return error_; }
+
+ private:
+  std::FILE* stream_;
+  char buffer_[16 * 1024];
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool inputEnded_ = false;
+  bool midLine_ = false;
+  int error_ = 0;
+  std::string piece_;
+};
+
+// A line without the CRs that end it (a Windows line end read as bytes).
+std::string_view withoutTrailingCr(std::string_view line);
+
+// Platform layer of the tool (describe_posix.cpp, describe_win.cpp).
+bool standardInputIsTerminal();
+// Standard input and output as bytes, with no line-end translation, for
+// input that is written out unchanged.
+void useBinaryStandardStreams();
+
+}  // namespace describe
+
+#endif  // ERRORLOG_DESCRIBE_IO_H

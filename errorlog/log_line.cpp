@@ -360,13 +360,39 @@ StatusCode assembleLogLine(const ErrorHandler* handle, const char* text) {
 void emitLogLine(const ErrorHandler& handle, char* line, std::size_t length) {
   line[length] = '\n';
   line[length + 1] = '\0';
+  emitLines(handle, line, length + 1);
+  line[length] = '\0';
+}
+
+void emitLines(const ErrorHandler& handle, const char* lines, std::size_t size) {
   if (handle.channels & kChannelConsole) {
-    platform::writeStandardOutput(line, length + 1);
+    platform::writeStandardOutput(lines, size);
   }
   if (handle.channels & kChannelFile) {
-    (void)platform::appendToFile(handle.logFilePath, line, length + 1);
+    (void)platform::appendToFile(handle.logFilePath, lines, size);
   }
-  line[length] = '\0';
+}
+
+bool LogBlock::add(const LogLine& line) {
+  if (line.length() + 1 > kCapacity - length_) return false;
+  std::memcpy(text_ + length_, line.text(), line.length());
+  length_ += line.length();
+  text_[length_++] = '\n';
+  return true;
+}
+
+char* LogBlock::lineSpace() {
+  return kCapacity - length_ >= kLineCapacity + 1 ? text_ + length_ : nullptr;
+}
+
+void LogBlock::commit(std::size_t length) {
+  length_ += length;
+  text_[length_++] = '\n';
+}
+
+void LogBlock::emit(const ErrorHandler& handle) {
+  if (length_ > 0) emitLines(handle, text_, length_);
+  length_ = 0;
 }
 
 }  // namespace errorlog

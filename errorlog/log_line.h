@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "handle.h"
+#include "platform.h"
 
 namespace errorlog {
 
@@ -49,6 +50,33 @@ class LogLine {
   std::size_t length_ = 0;
 };
 
+// Whole lines that reach the handle's channels as one piece: one write on
+// the console and one append to the log file, so no line of another writer
+// falls between them. Lives on the stack of the call that fills it.
+class LogBlock {
+ public:
+  static constexpr std::size_t kCapacity = platform::kLargestOutput;
+
+  // Appends line and its newline; false, with nothing appended, when the
+  // block has no room for them.
+  bool add(const LogLine& line);
+
+  // Room for one more line of at most kLineCapacity characters and its NUL,
+  // or null when the block cannot take such a line; commit() then takes the
+  // line written there (length characters) with its newline.
+  char* lineSpace();
+  void commit(std::size_t length);
+
+  bool empty() const { return length_ == 0; }
+
+  // Writes the block's lines to the handle's channels and empties it.
+  void emit(const ErrorHandler& handle);
+
+ private:
+  char text_[kCapacity];
+  std::size_t length_ = 0;
+};
+
 // True when the handle writes anywhere: lines for a handle without the
 // console or file channel need not be built at all.
 inline bool hasOutput(const ErrorHandler& handle) {
@@ -64,6 +92,10 @@ StatusCode assembleLogLine(const ErrorHandler* handle, const char* text);
 // must be writable; they hold the newline while it is written. Failures are
 // not reported: a lost file line is simply tried again with the next line.
 void emitLogLine(const ErrorHandler& handle, char* line, std::size_t length);
+
+// Writes size bytes of whole lines, each already ended by its newline, to the
+// console and then to the log file, each channel in one piece.
+void emitLines(const ErrorHandler& handle, const char* lines, std::size_t size);
 
 }  // namespace errorlog
 

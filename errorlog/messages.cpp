@@ -76,16 +76,21 @@ class Suffix {
   std::size_t length_ = 0;
 };
 
-// Builds "<head><message><suffix>" and writes it. The caller's message is
-// what gets cut when the line is too long, so the suffix with the status
-// code, error number or data length always survives.
-void writeMessage(const ErrorHandler& handle, const char* head, std::size_t headLength,
-                  const Suffix* suffix, const char* format, std::va_list args) {
-  LogLine line(handle);
+// Builds "<head><message><suffix>" in line. The caller's message is what
+// gets cut when the line is too long, so the suffix with the status code,
+// error number or data length always survives.
+void buildMessage(LogLine& line, const char* head, std::size_t headLength, const Suffix* suffix,
+                  const char* format, std::va_list args) {
   line.append(head, headLength);
   const std::size_t keep = suffix != nullptr ? suffix->length() : 0;
   line.appendMessage(keep, format, args);
   if (suffix != nullptr) line.append(suffix->text(), suffix->length());
+}
+
+void writeMessage(const ErrorHandler& handle, const char* head, std::size_t headLength,
+                  const Suffix* suffix, const char* format, std::va_list args) {
+  LogLine line(handle);
+  buildMessage(line, head, headLength, suffix, format, args);
   line.emit(handle);
 }
 
@@ -151,21 +156,32 @@ ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logDataMsg(const ErrorHandler* handle,
   suffix.append(" (DATA length ");
   suffix.appendDecimal(length);
   suffix.append(")");
-  std::va_list args;
-  va_start(args, format);
-  writeMessage(*handle, "", 0, &suffix, format, args);
-  va_end(args);
-
-  // Each dump line is a line of its own, without time stamp or prefix.
-  char dumpLine[kLineCapacity + 2];
+  // The header line and its dump lines go out as one block, so no line of
+  // another writer falls between them and a reader knows which bytes
+  // belong to which header. A dump too long for one block goes on in
+  // further blocks of whole lines.
+  LogBlock block;
+  {
+    LogLine header(*handle);
+    std::va_list args;
+    va_start(args, format);
+    buildMessage(header, "", 0, &suffix, format, args);
+    va_end(args);
+    block.add(header);
+  }
   std::uint32_t offset = 0;
   while (offset < length) {
-    const std::uint32_t covered =
-        formatHexDumpLine(data, length, offset, dumpLine, kLineCapacity);
+    char* const line = block.lineSpace();
+    if (line == nullptr) {
+      block.emit(*handle);
+      continue;
+    }
+    const std::uint32_t covered = formatHexDumpLine(data, length, offset, line, kLineCapacity);
     if (covered == 0) break;
-    emitLogLine(*handle, dumpLine, std::strlen(dumpLine));
+    block.commit(std::strlen(line));
     offset += covered;
   }
+  block.emit(*handle);
   return kStatusOk;
 }
 

@@ -33,11 +33,18 @@ int lastError();
 // text for the number or size is 0.
 std::size_t errorText(int error, char* out, std::size_t size);
 
+// The most bytes the library hands to appendToFile or writeStandardOutput
+// in one call: one line, or one block of whole lines. A platform that must
+// convert the text for its files (CR LF line ends) does so within a buffer
+// on the stack sized by it.
+constexpr std::size_t kLargestOutput = 8192;
+
 // Opens path for appending (creating it when missing, never truncating,
 // shared with other readers and writers), appends the size bytes at data as
 // one write at the end of the file, and closes it. data is text whose lines
 // end in '\n'; where the platform's text files end lines with CR LF, each
-// '\n' is stored as CR LF. size 0 only tests that the file can be opened.
+// '\n' is stored as CR LF. size 0 only tests that the file can be opened;
+// more than kLargestOutput bytes may be refused.
 // No descriptor or handle of the file is inherited by child processes or
 // outlives the call. Where the file would take the number of a standard
 // stream the process has closed, the null device keeps that number from

@@ -38,9 +38,14 @@ constexpr std::size_t kMessageScratch = 1024;
 // as some file systems require of a lock range.
 constexpr unsigned long long kAppendLockOffset = 0x7FFFFFFF00000000ull;
 
-// A line is at most 257 bytes, so its CR LF form (at most twice as long)
-// always fits here; larger data is converted into a heap buffer instead.
-constexpr std::size_t kConvertScratch = 1024;
+// The CR LF form of the most the library appends at once is at most twice
+// as long, and is built on the stack: the handle stays the library's only
+// allocation.
+constexpr std::size_t kConvertScratch = 2 * kLargestOutput;
+
+// How much of a torn write's end is compared with the end of the file
+// before the file is cut back.
+constexpr DWORD kTornTailCompared = 512;
 
 // An open that meets a sharing violation (another program holds the file
 // without sharing it) or a pending delete (the file was deleted while
@@ -89,14 +94,13 @@ void cutBackTornWrite(HANDLE file, const char* bytes, DWORD written) {
   LARGE_INTEGER size;
   if (::GetFileSizeEx(editor, &size) && size.QuadPart >= static_cast<LONGLONG>(written)) {
     const unsigned long long start = static_cast<unsigned long long>(size.QuadPart) - written;
-    char tail[kConvertScratch];
-    const DWORD compared = written < sizeof tail ? written : static_cast<DWORD>(sizeof tail);
+    char tail[kTornTailCompared];
+    const DWORD compared = written < kTornTailCompared ? written : kTornTailCompared;
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>((start + written - compared) & 0xFFFFFFFFu);
     at.OffsetHigh = static_cast<DWORD>((start + written - compared) >> 32);
     DWORD read = 0;
-    // The last bytes of the file, at most a scratch's worth, must be the
-    // last bytes that were written.
+    // The last bytes of the file must be the last bytes that were written.
     if (::ReadFile(editor, tail, compared, &read, &at) && read == compared &&
         std::memcmp(tail, bytes + written - compared, compared) == 0) {
       LARGE_INTEGER end;
@@ -179,30 +183,22 @@ int appendToFile(const char* path, const char* data, std::size_t size) {
   // Text mode: every '\n' is stored as CR LF, as fopen(path, "a") would.
   // The whole converted text must go out in one WriteFile, so it is built
   // before the file is opened.
-  std::size_t newlines = 0;
-  for (std::size_t i = 0; i < size; ++i) newlines += data[i] == '\n';
-  if (size > MAXDWORD - newlines) return ERROR_ARITHMETIC_OVERFLOW;
-  const std::size_t converted = size + newlines;
-
-  char scratch[kConvertScratch];
-  char* buffer = scratch;
-  if (converted > sizeof scratch) {
-    buffer = static_cast<char*>(std::malloc(converted));
-    if (buffer == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
-  }
+  if (size > kLargestOutput) return ERROR_INSUFFICIENT_BUFFER;
+  char buffer[kConvertScratch];
   char* out = buffer;
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] == '\n') *out++ = '\r';
     *out++ = data[i];
   }
 
+  const DWORD converted = static_cast<DWORD>(out - buffer);
+
   DWORD result = 0;
   const HANDLE file = openForAppend(path, &result);
   if (file != INVALID_HANDLE_VALUE) {
-    if (converted > 0) result = writeLocked(file, buffer, static_cast<DWORD>(converted));
+    if (converted > 0) result = writeLocked(file, buffer, converted);
     ::CloseHandle(file);
   }
-  if (buffer != scratch) std::free(buffer);
   return static_cast<int>(result);
 }
 

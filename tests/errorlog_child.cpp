@@ -24,11 +24,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "errorlog.h"
+#include "errorlog_testing.h"
 #include "test_support.h"
 
 namespace {
@@ -122,6 +124,36 @@ int sharers(const char* path, bool closeStdout, int threads, int lines) {
 
 }  // namespace
 
+int dumpers(const char* path, int process, int threads, int rounds) {
+  std::vector<std::thread> workers;
+  std::vector<StatusCode> failures(static_cast<std::size_t>(threads), 0);
+  const std::string name = "D" + std::to_string(process);
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([=, &failures] {
+      ErrorHandlerConfig config = configFor(path, false, name.c_str());
+      ErrorHandler* handle = nullptr;
+      StatusCode failed = createErrorHandler(&handle, &config);
+      for (int n = 0; failed == 0 && n < rounds; ++n) {
+        failed |= logInfoMsg(handle, "t%d n%d info", t, n);
+        for (std::size_t s = 0; s < std::size(testsupport::kDumpLengths); ++s) {
+          const std::uint32_t id = testsupport::dumpId(process, t, n, s);
+          const std::vector<std::uint8_t> data =
+              testsupport::dumpData(id, testsupport::kDumpLengths[s]);
+          failed |= logDataMsg(handle, data.data(), static_cast<std::uint32_t>(data.size()),
+                               "id%u t%d n%d", id, t, n);
+        }
+      }
+      failures[static_cast<std::size_t>(t)] = failed;
+      destroyErrorHandler(&handle);
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  for (StatusCode status : failures) {
+    if (status != 0) return 1;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "start" && argc == 5) return start(argv[2], argv[3], argv[4]);
@@ -133,6 +165,9 @@ int main(int argc, char** argv) {
                    std::atoi(argv[5]));
   }
   if (command == "fail-and-leave" && argc == 4) failAndLeave(argv[2], argv[3]);
+  if (command == "dumpers" && argc == 6) {
+    return dumpers(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+  }
   std::fprintf(stderr, "errorlog_child: bad arguments\n");
   return 100;
 }

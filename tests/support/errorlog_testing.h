@@ -2,11 +2,14 @@
 #ifndef ERRORLOG_TESTING_H
 #define ERRORLOG_TESTING_H
 
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <regex>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "errorlog.h"
 #include "test_support.h"
@@ -85,6 +88,46 @@ inline std::set<std::string> stampsBetween(std::time_t first, std::time_t last,
   std::set<std::string> stamps;
   for (std::time_t t = first; t <= last; ++t) stamps.insert(stampAt(t, offsetSeconds));
   return stamps;
+}
+
+// Data messages whose every dump line tells which message it belongs to:
+// the first two bytes of each 16-byte line hold the message's id, the rest
+// follow from the id and the offset. The lengths: sense data, a typical
+// buffer, a page, and more than one block holds.
+constexpr std::uint32_t kDumpLengths[] = {18, 64, 4096, 10000};
+
+inline std::uint32_t dumpId(int process, int thread, int round, std::size_t lengthIndex) {
+  return static_cast<std::uint32_t>(((process * 16 + thread) * 256 + round) * 4 + lengthIndex);
+}
+
+inline std::vector<std::uint8_t> dumpData(std::uint32_t id, std::uint32_t length) {
+  std::vector<std::uint8_t> data(length);
+  for (std::uint32_t i = 0; i < length; ++i) {
+    switch (i % 16) {
+      case 0: data[i] = static_cast<std::uint8_t>(id >> 8); break;
+      case 1: data[i] = static_cast<std::uint8_t>(id); break;
+      default: data[i] = static_cast<std::uint8_t>(id * 31 + i * 7); break;
+    }
+  }
+  return data;
+}
+
+// The dump lines of data as a data message writes them, worked out here
+// with the C library's formatting, each with "\n".
+inline std::string dumpLines(const std::vector<std::uint8_t>& data) {
+  std::string lines;
+  for (std::size_t offset = 0; offset < data.size(); offset += 16) {
+    const std::size_t count = data.size() - offset < 16 ? data.size() - offset : 16;
+    char text[32];
+    std::snprintf(text, sizeof text, "%04zx-%04zx:", offset, offset + count - 1);
+    lines += text;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::snprintf(text, sizeof text, " %02x", data[offset + i]);
+      lines += text;
+    }
+    lines += '\n';
+  }
+  return lines;
 }
 
 }  // namespace testsupport

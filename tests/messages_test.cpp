@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -311,4 +313,44 @@ TEST(Messages, TheCallersErrnoSurvivesEveryCall) {
     }
   }
   destroyErrorHandler(&handle);
+}
+
+TEST(Messages, DataMessagesAroundTheBlockSizeAreDumpedByteForByte) {
+  // Lengths where the dump fills its first block exactly, or one line more
+  // or less, and where it fills the next; a short and a long header move
+  // the edge of the first block.
+  const std::uint32_t lengths[] = {2080, 2096, 2097, 2112, 2113, 4256, 4257, 4272, 4273};
+  const std::string longText(200, 'h');
+  TempDir dir;
+  const std::string path = dir.file("blocks.log");
+  ErrorHandlerConfig config = makeConfig(3, false, &path, "BLOCK");
+  ErrorHandler* handle = nullptr;
+  ASSERT_EQ(createErrorHandler(&handle, &config), 0u);
+  std::string expected;
+  for (const std::string& head : {std::string("short"), longText}) {
+    for (std::uint32_t length : lengths) {
+      const std::vector<std::uint8_t> data = testsupport::dumpData(length, length);
+      ASSERT_EQ(logDataMsg(handle, data.data(), length, "%s", head.c_str()), 0u);
+      expected += "<header> " + head.substr(0, 6) + " " + std::to_string(length) + "\n" +
+                  testsupport::dumpLines(data);
+    }
+  }
+  destroyErrorHandler(&handle);
+
+  // The file with its line ends as "\n" and each header reduced to the
+  // start of its message and its length, so that only the dump is compared
+  // byte for byte.
+  std::string actual;
+  const std::regex header(R"(^(.{0,6}).* \(DATA length (\d+)\)$)");
+  for (std::string line : testsupport::splitLines(testsupport::readFile(path))) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const testsupport::ParsedLine parsed = testsupport::parseLine(line);
+    std::smatch match;
+    if (!parsed.matched) {
+      actual += line + "\n";
+    } else if (std::regex_match(parsed.text, match, header)) {
+      actual += "<header> " + match[1].str() + " " + match[2].str() + "\n";
+    }
+  }
+  EXPECT_EQ(actual, expected);
 }

@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -29,17 +31,31 @@ namespace {
 // Lines of many lengths, so that a limit falls inside some line.
 std::string payload(int n) { return std::string(static_cast<std::size_t>(7 + (n * 37) % 150), 'a' + n % 26); }
 
-// Every byte of the file belongs to a whole, well-formed line, and the
-// messages appear in the order written, none twice.
+// Every byte of the file belongs to a whole, well-formed line, and a data
+// message stands whole, its header followed by all its dump lines. The
+// message lines' texts go to messages, in the file's order.
 void expectOnlyWholeLines(const std::string& path, std::vector<std::string>* messages) {
   const std::string content = testsupport::readFile(path);
   ASSERT_FALSE(content.empty());
   ASSERT_EQ(content.back(), '\n') << "the file ends inside a line";
+  static const std::regex dumpLine(R"(^[0-9a-f]{4}-[0-9a-f]{4}:( [0-9a-f]{2}){1,16}$)");
+  static const std::regex dataHeader(R"(^.* \(DATA length (\d+)\)$)");
+  std::size_t dumpLinesDue = 0;
   for (const std::string& line : testsupport::splitLines(content)) {
+    if (dumpLinesDue > 0) {
+      ASSERT_TRUE(std::regex_match(line, dumpLine)) << "data message cut short before: " << line;
+      --dumpLinesDue;
+      continue;
+    }
     const testsupport::ParsedLine parsed = parseLine(line);
     ASSERT_TRUE(parsed.matched) << "torn line: " << line;
+    std::smatch match;
+    if (std::regex_match(parsed.text, match, dataHeader)) {
+      dumpLinesDue = (std::stoul(match[1]) + 15) / 16;
+    }
     if (messages != nullptr) messages->push_back(parsed.text);
   }
+  EXPECT_EQ(dumpLinesDue, 0u) << "the file ends inside a data message";
 }
 
 }  // namespace
@@ -58,7 +74,15 @@ TEST(TornWrites, AtTheFileSizeLimitTheFileKeepsOnlyWholeLinesAndLaterLinesArrive
       ErrorHandlerConfig config = makeConfig(2, false, &path, "LIMIT");
       ErrorHandler* handle = nullptr;
       if (createErrorHandler(&handle, &config) != 0) return 11;
-      for (int n = 0; n < 60; ++n) logInfoMsg(handle, "n%d %s", n, payload(n).c_str());
+      // Every fifth a data message, a block of a header and three dump lines.
+      const std::uint8_t data[48] = {0x70, 0x00, 0x05};
+      for (int n = 0; n < 60; ++n) {
+        if (n % 5 == 4) {
+          logDataMsg(handle, data, sizeof data, "n%d %s", n, payload(n).c_str());
+        } else {
+          logInfoMsg(handle, "n%d %s", n, payload(n).c_str());
+        }
+      }
       // Room again: the limit is lifted.
       const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
       if (::setrlimit(RLIMIT_FSIZE, &unlimited) != 0) return 12;
@@ -76,7 +100,8 @@ TEST(TornWrites, AtTheFileSizeLimitTheFileKeepsOnlyWholeLinesAndLaterLinesArrive
     for (std::size_t i = 1; i + 3 < messages.size(); ++i) {
       const int n = std::stoi(messages[i].substr(1));
       EXPECT_GT(n, last);
-      EXPECT_EQ(messages[i], "n" + std::to_string(n) + " " + payload(n));
+      const std::string text = "n" + std::to_string(n) + " " + payload(n);
+      EXPECT_EQ(messages[i], n % 5 == 4 ? text + " (DATA length 48)" : text);
       last = n;
     }
     EXPECT_LT(last, 59) << "the limit never fell inside a line";

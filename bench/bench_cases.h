@@ -23,14 +23,16 @@ constexpr char kName[] = "RAIDCTL";
 // ("invalid RAID level").
 constexpr StatusCode kFirmwareCode = 0x45845E02;
 
-// The 64 bytes of a data message: four full dump lines.
+// The data of data messages: 64 bytes (four full dump lines, one block) or
+// a page of 4,096 bytes (256 dump lines, two blocks).
 constexpr std::uint32_t kDataLength = 64;
+constexpr std::uint32_t kPageLength = 4096;
 struct DataBlock {
-  std::uint8_t bytes[kDataLength];
+  std::uint8_t bytes[kPageLength];
 };
 constexpr DataBlock makeData() {
   DataBlock block{};
-  for (std::uint32_t i = 0; i < kDataLength; ++i)
+  for (std::uint32_t i = 0; i < kPageLength; ++i)
     block.bytes[i] = static_cast<std::uint8_t>(i * 37 + 5);
   return block;
 }
@@ -57,6 +59,9 @@ inline StatusCode logError(const ErrorHandler* handle) {
 }
 inline StatusCode logData(const ErrorHandler* handle) {
   return logDataMsg(handle, kData.bytes, kDataLength, "sense data of drive %d", 3);
+}
+inline StatusCode logDataPage(const ErrorHandler* handle) {
+  return logDataMsg(handle, kData.bytes, kPageLength, "page of drive %d", 3);
 }
 
 inline ErrorHandlerConfig config(bool console, const char* path, std::uint8_t level = 3) {

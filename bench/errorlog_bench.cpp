@@ -161,16 +161,19 @@ void errorLine(benchmark::State& state) {
       state, [] { benchcases::logError(setup.fileHandle); }, floorOn(setup.libraryPath));
 }
 
-// A data message writes a header and its dump lines; its floor is as many
-// ready-made lines.
+// A data message writes its header and dump lines as one block (a page of
+// data as two); its floor is one ready-made line, what a block must cost
+// at least.
 void dataMessage(benchmark::State& state) {
   truncate(setup.libraryPath);
-  auto floor = floorOn(setup.libraryPath);
   paired(
-      state, [] { benchcases::logData(setup.fileHandle); },
-      [&floor] {
-        for (std::size_t i = 0; i < setup.dataLinesPerCall; ++i) floor();
-      });
+      state, [] { benchcases::logData(setup.fileHandle); }, floorOn(setup.libraryPath));
+}
+
+void dataPage(benchmark::State& state) {
+  truncate(setup.libraryPath);
+  paired(
+      state, [] { benchcases::logDataPage(setup.fileHandle); }, floorOn(setup.libraryPath));
 }
 
 void snprintfWay(benchmark::State& state) {
@@ -282,7 +285,8 @@ void registerCases() {
   for (auto [name, function] :
        {std::pair{"floor/floor", &floorAgainstFloor}, std::pair{"logInfoMsg", &infoLine},
         std::pair{"logInfoMsg.heavy", &heavyLine}, std::pair{"logErrMsg", &errorLine},
-        std::pair{"logDataMsg", &dataMessage}, std::pair{"snprintf+getpid", &snprintfWay},
+        std::pair{"logDataMsg", &dataMessage}, std::pair{"logDataMsg.page", &dataPage},
+        std::pair{"snprintf+getpid", &snprintfWay},
         std::pair{"fopen+fprintf", &fopenWay}, std::pair{"console.logInfoMsg", &consoleLine},
         std::pair{"console.stdio", &consoleStdio}}) {
     RegisterBenchmark(name, function)->UseManualTime();
@@ -456,8 +460,14 @@ void printSummary(std::ostream& out, const Reporter& r) {
         "");
   }
   if (r.has("logDataMsg")) {
-    row("logDataMsg 64 bytes, a call", us(r.caseNs("logDataMsg")), times(r.ratio("logDataMsg")),
-        std::to_string(setup.dataLinesPerCall) + " lines, against as many floor lines");
+    const double ratio = r.ratio("logDataMsg");
+    row("logDataMsg 64 bytes, a call", us(r.caseNs("logDataMsg")), times(ratio),
+        std::to_string(setup.dataLinesPerCall) + " lines in one block; target <= 1.15x: " +
+            (ratio <= 1.15 ? "met" : "MISSED"));
+  }
+  if (r.has("logDataMsg.page")) {
+    row("logDataMsg 4,096 bytes, a call", us(r.caseNs("logDataMsg.page")),
+        times(r.ratio("logDataMsg.page")), "257 lines in two blocks, against one floor line");
   }
   if (r.has("snprintf+getpid")) {
     row("snprintf, getpid/gettid + open/write/close", us(r.caseNs("snprintf+getpid")),

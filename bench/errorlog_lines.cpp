@@ -12,7 +12,8 @@
 //   info      logInfoMsg with a typical message, file channel
 //   heavy     logInfoMsg with a message of five conversions, file channel
 //   err       logErrMsg with the firmware code 0x45845E02, file channel
-//   data      logDataMsg of 64 bytes (a header and four dump lines a call)
+//   data      logDataMsg of 64 bytes (a header and four dump lines, one block)
+//   page      logDataMsg of 4,096 bytes (a header and 256 dump lines, two blocks)
 //   console   logInfoMsg, console channel, standard output sent to /dev/null
 //   snprintf  the obvious way: snprintf, getpid/gettid, open, write, close
 //   fopen     fopen("a"), fprintf, fclose
@@ -33,7 +34,7 @@ namespace {
 int usage() {
   std::fprintf(
       stderr,
-      "usage: errorlog_lines floor|info|heavy|err|data|console|snprintf|fopen COUNT PATH\n");
+      "usage: errorlog_lines floor|info|heavy|err|data|page|console|snprintf|fopen COUNT PATH\n");
   return 2;
 }
 
@@ -53,8 +54,8 @@ int main(int argc, char** argv) {
   }
 
   ErrorHandler* handle = nullptr;
-  if (kind == "info" || kind == "heavy" || kind == "err" || kind == "data" || kind == "console" ||
-      kind == "floor") {
+  if (kind == "info" || kind == "heavy" || kind == "err" || kind == "data" || kind == "page" ||
+      kind == "console" || kind == "floor") {
     ErrorHandlerConfig settings =
         benchcases::config(kind == "console", kind == "console" ? nullptr : path);
     if (createErrorHandler(&handle, &settings) != 0) return 3;
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
     for (long i = 0; i < count; ++i) benchcases::logError(handle);
   } else if (kind == "data") {
     for (long i = 0; i < count; ++i) benchcases::logData(handle);
+  } else if (kind == "page") {
+    for (long i = 0; i < count; ++i) benchcases::logDataPage(handle);
   } else if (kind == "snprintf") {
     for (long i = 0; i < count; ++i) benchcases::snprintfWay(path);
   } else if (kind == "fopen") {

@@ -37,7 +37,7 @@ trap 'rm -rf "$scratch"' EXIT
 if [[ ${ERRORLOG_BENCH_COUNTS:-1} == 0 ]]; then exit 0; fi
 
 lines="$build/bench/errorlog_lines"
-kinds=(floor info heavy err data console snprintf fopen)
+kinds=(floor info heavy err data page console snprintf fopen)
 short=200 long=1200            # lines for strace
 cg_short=500 cg_long=2500      # lines for callgrind
 
@@ -70,7 +70,7 @@ command -v valgrind >/dev/null || have_valgrind=0
 
 {
   echo
-  echo "Counts per call (from the difference of two runs; data: 1 header + 4 dump lines a call)"
+  echo "Counts per call (from the difference of two runs; data: 64 bytes, one block; page: 4,096 bytes, two blocks)"
   printf '  %-9s %-58s %s\n' kind "system calls per call (strace -f -c)" "user-space instructions (callgrind)"
   for kind in "${kinds[@]}"; do
     file="$scratch/$kind.log"
@@ -98,6 +98,7 @@ command -v valgrind >/dev/null || have_valgrind=0
   echo
   echo "Targets: logInfoMsg file line <= 1.05x the floor (limit 1.10x), exactly 3 system calls"
   echo "(open, write, close) and <= 1,500 user-space instructions per line; formatting flat"
-  echo "from 1 to 8 threads; console line <= 1.2x raw write(1); getErrorDescription a few tens of ns."
+  echo "from 1 to 8 threads; console line <= 1.2x raw write(1); getErrorDescription a few tens of ns;"
+  echo "logDataMsg of 64 bytes: 3 system calls and <= 1.15x one floor line."
   echo "All times and ratios above come from this one run on a shared machine."
 } | tee -a "$report"

@@ -12,4 +12,5 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(ERRORLOG_MINGW_TRIPLE x86_64-w64-mingw32)
+set(ERRORLOG_WINE_ARCH win64)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)

@@ -1,24 +1,29 @@
 #!/usr/bin/env bash
-# The Windows leg of the tests, on Linux:
-#   1. cross-builds the 64-bit errorlog.dll, its import library and the tests
-#      with mingw-w64 in build-mingw64, and checks that the DLL's export
-#      table holds exactly the 15 functions, unmangled;
-#   2. cross-builds the 32-bit errorlog.dll in build-mingw32 and checks that
-#      its cdecl exports are undecorated as well (nothing 32-bit is run:
-#      there is no 32-bit wine here, so no 32-bit test is registered);
-#   3. runs the whole test suite under wine through ctest.
+# The Windows leg of the tests, on Linux, for both architectures:
+#   1. cross-builds errorlog.dll, its import library and the tests with
+#      mingw-w64, 64-bit in build-mingw64 and 32-bit in build-mingw32, and
+#      checks that each DLL's export table holds exactly the 15 functions,
+#      unmangled and undecorated;
+#   2. makes a fresh wine prefix for each (build-mingw64/wine-prefix, win64;
+#      build-mingw32/wine-prefix, win32);
+#   3. runs the whole test suite under wine through ctest, 64-bit then
+#      32-bit, and reports how long each architecture took.
 #
 # When the cross compilers or wine are missing it says so, skips the leg and
-# succeeds, unless ERRORLOG_REQUIRE_WINDOWS=1, when it fails instead.
-# ERRORLOG_WINDOWS_JOBS sets the number of tests ctest runs at once.
+# succeeds; when only 32-bit wine is missing (Debian's wine32:i386) it says
+# so, runs the 64-bit suite and skips the 32-bit one. ERRORLOG_REQUIRE_WINDOWS=1
+# turns every such skip into a failure. ERRORLOG_WINDOWS_JOBS sets the number
+# of tests ctest runs at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 ctest_jobs=${ERRORLOG_WINDOWS_JOBS:-$jobs}
 
+required() { [[ ${ERRORLOG_REQUIRE_WINDOWS:-0} == 1 ]]; }
+
 skip() {
-  if [[ ${ERRORLOG_REQUIRE_WINDOWS:-0} == 1 ]]; then
+  if required; then
     echo "Windows leg required but cannot run: $*" >&2
     exit 1
   fi
@@ -73,25 +78,69 @@ check_exports() {  # objdump dll
   echo "export table of $2: the 15 functions, undecorated"
 }
 
-echo "=== 64-bit errorlog.dll and tests (build-mingw64)"
-cmake -S . -B build-mingw64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DERRORLOG_WERROR=ON >/dev/null
-cmake --build build-mingw64 -j "$jobs"
-check_exports x86_64-w64-mingw32-objdump build-mingw64/bin/errorlog.dll
+build() {  # build-dir toolchain objdump
+  cmake -S . -B "$1" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$2" -DERRORLOG_WERROR=ON >/dev/null
+  cmake --build "$1" -j "$jobs"
+  check_exports "$3" "$1/bin/errorlog.dll"
+}
 
-echo "=== 32-bit errorlog.dll (build-mingw32, built and checked, not run)"
-cmake -S . -B build-mingw32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
-  -DERRORLOG_WERROR=ON -DERRORLOG_BUILD_TESTS=OFF >/dev/null
-cmake --build build-mingw32 -j "$jobs"
-check_exports i686-w64-mingw32-objdump build-mingw32/bin/errorlog.dll
+# Each build folder's prefix, and the end of its server (which -p keeps
+# running): a prefix's server is stopped before its folder is removed, and
+# when the leg ends, so none lingers.
+prefix_of() { echo "$root/$1/wine-prefix"; }
+stop_server() {  # build-dir
+  if [[ -d $(prefix_of "$1") ]]; then
+    WINEPREFIX=$(prefix_of "$1") wineserver -k </dev/null >/dev/null 2>&1 || true
+  fi
+}
+trap 'stop_server build-mingw64; stop_server build-mingw32' EXIT
 
-echo "=== the tests under wine"
+fresh_prefix() {  # build-dir arch
+  stop_server "$1"
+  rm -rf "$(prefix_of "$1")" "$(prefix_of "$1").lock"
+  scripts/wine-run.sh --prefix "$(prefix_of "$1")" --arch "$2" --boot
+}
+
+# A failing suite fails the leg once both architectures have run.
+failed=()
+run_suite() {  # build-dir architecture
+  ctest --test-dir "$1" --output-on-failure -j "$ctest_jobs" || failed+=("$2")
+}
+
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-# Wine's background processes keep the standard streams of whoever starts
-# them; started here on /dev/null, they never hold ctest's pipes open. A
-# server that is running already makes wineserver -p fail (status 2), which
-# is fine: wineboot below fails if there is no usable server at all.
-wineserver -p </dev/null >/dev/null 2>&1 || true
-wine wineboot </dev/null >/dev/null 2>&1 || { echo "wineboot failed: wine cannot start its prefix" >&2; exit 1; }
-ctest --test-dir build-mingw64 --output-on-failure -j "$ctest_jobs"
+times=()
+
+echo "=== 64-bit: errorlog.dll and tests (build-mingw64)"
+start=$SECONDS
+build build-mingw64 mingw-w64-x86_64.cmake x86_64-w64-mingw32-objdump
+built=$SECONDS
+fresh_prefix build-mingw64 win64 || { echo "wineboot failed: wine cannot make a 64-bit prefix" >&2; exit 1; }
+echo "=== 64-bit: the tests under wine"
+run_suite build-mingw64 64-bit
+times+=("64-bit: build $((built - start)) s, prefix and tests $((SECONDS - built)) s")
+
+echo "=== 32-bit: errorlog.dll and tests (build-mingw32)"
+start=$SECONDS
+build build-mingw32 mingw-w64-i686.cmake i686-w64-mingw32-objdump
+built=$SECONDS
+if fresh_prefix build-mingw32 win32; then
+  echo "=== 32-bit: the tests under wine"
+  run_suite build-mingw32 32-bit
+  times+=("32-bit: build $((built - start)) s, prefix and tests $((SECONDS - built)) s")
+else
+  missing="32-bit wine is missing: wine cannot make a 32-bit (win32) prefix, so the 32-bit tests cannot run (Debian: dpkg --add-architecture i386 && apt-get update && apt-get install wine32:i386)"
+  if required; then
+    echo "Windows leg required but cannot run: $missing" >&2
+    exit 1
+  fi
+  echo "32-bit tests skipped: $missing"
+  times+=("32-bit: build $((built - start)) s, tests skipped (no 32-bit wine)")
+fi
+
+echo "=== Windows leg times"
+printf '%s\n' "${times[@]}"
+if [[ ${#failed[@]} -gt 0 ]]; then
+  echo "Windows leg failed: tests failed under wine (${failed[*]})" >&2
+  exit 1
+fi

@@ -269,12 +269,14 @@ TEST(TimeStamp, FollowsTheClockFromSecondToSecondWithinOneThread) {
   const std::string path = dir.file("seconds.log");
   FileHandle handle(path);
   ASSERT_TRUE(handle.ok());
-  // Lines for a little over two seconds, each with the seconds of the
+  // Lines for a little over three seconds, each with the seconds of the
   // clock just before and just after its call; the reference conversion is
-  // the C library's own, in this process's zone.
+  // the C library's own, in this process's zone. The first call may already
+  // be stamped with the second after start, so three seconds of calls give
+  // at least three distinct stamps.
   std::vector<std::pair<std::time_t, std::time_t>> calls;
   const std::time_t start = std::time(nullptr);
-  while (std::time(nullptr) <= start + 2 && calls.size() < 2000000) {
+  while (std::time(nullptr) <= start + 3 && calls.size() < 2000000) {
     const std::time_t before = std::time(nullptr);
     ASSERT_EQ(logInfoMsg(handle.get(), "line %zu", calls.size()), 0u);
     calls.emplace_back(before, std::time(nullptr));

@@ -162,8 +162,10 @@ class Handler {
     if (length > std::size_t{std::numeric_limits<std::uint32_t>::max()}) {
       return make_error_code(Status::invalidParameter);
     }
+    // The mask narrows without a cast, which would be useless where size_t
+    // is 32 bits wide.
     return make_error_code(logDataMsg(handle_, static_cast<const std::uint8_t*>(bytes),
-                                      static_cast<std::uint32_t>(length), "%.*s",
+                                      length & 0xFFFFFFFFu, "%.*s",
                                       detail::textLength(text), detail::textChars(text)));
   }
 

@@ -154,6 +154,21 @@ int dumpers(const char* path, int process, int threads, int rounds) {
   return 0;
 }
 
+int lines(const char* path, int first, int count) {
+  ErrorHandlerConfig config = configFor(path, false, "LINES");
+  ErrorHandler* handle = nullptr;
+  StatusCode failed = createErrorHandler(&handle, &config);
+  const std::uint8_t data[48] = {0x70, 0x00, 0x05};
+  for (int n = first; failed == 0 && n < first + count; ++n) {
+    const std::string text(static_cast<std::size_t>(7 + (n * 37) % 150),
+                           static_cast<char>('a' + n % 26));
+    failed = n % 5 == 4 ? logDataMsg(handle, data, sizeof data, "n%d %s", n, text.c_str())
+                        : logInfoMsg(handle, "n%d %s", n, text.c_str());
+  }
+  destroyErrorHandler(&handle);
+  return exitCodeFor(failed);
+}
+
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "start" && argc == 5) return start(argv[2], argv[3], argv[4]);
@@ -165,6 +180,9 @@ int main(int argc, char** argv) {
                    std::atoi(argv[5]));
   }
   if (command == "fail-and-leave" && argc == 4) failAndLeave(argv[2], argv[3]);
+  if (command == "lines" && argc == 5) {
+    return lines(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  }
   if (command == "dumpers" && argc == 6) {
     return dumpers(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   }

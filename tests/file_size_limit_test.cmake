@@ -1,0 +1,66 @@
+# A Windows program under wine whose file-size limit falls inside its lines:
+# the log file keeps only whole lines (a data message whole or not at all),
+# and the lines written once the limit is gone arrive whole after them.
+#   cmake -DEMULATOR=<wine runner> -DCHILD=<errorlog_child.exe> -DWORK=<dir>
+#         -P file_size_limit_test.cmake
+# The limit is the host's (ulimit -f, with SIGXFSZ ignored), which the
+# program's own process inherits; wine's server is started first, outside
+# the limit, so it never runs under it.
+cmake_minimum_required(VERSION 3.16)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(log ${WORK}/limit.log)
+execute_process(COMMAND wineserver -p RESULT_VARIABLE ignored
+                INPUT_FILE /dev/null OUTPUT_QUIET ERROR_QUIET)
+
+foreach(limit_kib 2 3 5)
+  file(REMOVE ${log})
+  execute_process(
+    COMMAND bash -c "trap '' XFSZ; ulimit -f ${limit_kib}; exec \"$0\" \"$1\" lines \"$2\" 0 60"
+            ${EMULATOR} ${CHILD} Z:${log}
+    RESULT_VARIABLE limited)
+  execute_process(COMMAND ${EMULATOR} ${CHILD} lines Z:${log} 60 3 RESULT_VARIABLE unlimited)
+  if(NOT limited EQUAL 0 OR NOT unlimited EQUAL 0)
+    message(FATAL_ERROR "limit ${limit_kib} KiB: the writers failed (${limited}, ${unlimited})")
+  endif()
+
+  file(READ ${log} content)
+  string(REPLACE "\r" "" content "${content}")
+  if(NOT content MATCHES "\n$")
+    message(FATAL_ERROR "limit ${limit_kib} KiB: the file ends inside a line")
+  endif()
+  string(REGEX REPLACE "\n$" "" content "${content}")
+  string(REPLACE ";" "," content "${content}")
+  string(REPLACE "\n" ";" lines "${content}")
+  set(stamp "[0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]")
+  set(dumps_due 0)
+  set(messages "")
+  foreach(line IN LISTS lines)
+    if(dumps_due GREATER 0)
+      if(NOT line MATCHES "^[0-9a-f][0-9a-f][0-9a-f][0-9a-f]-[0-9a-f][0-9a-f][0-9a-f][0-9a-f]:( [0-9a-f][0-9a-f])+$")
+        message(FATAL_ERROR "limit ${limit_kib} KiB: data message cut short before: ${line}")
+      endif()
+      math(EXPR dumps_due "${dumps_due} - 1")
+    elseif(line MATCHES "^${stamp} \\[LINES:[0-9]+:[0-9]+\\] (.*)$")
+      set(text "${CMAKE_MATCH_1}")
+      if(text MATCHES "^n([0-9]+) ")
+        list(APPEND messages ${CMAKE_MATCH_1})
+      endif()
+      if(text MATCHES "\\(DATA length 48\\)$")
+        set(dumps_due 3)
+      endif()
+    else()
+      message(FATAL_ERROR "limit ${limit_kib} KiB: torn line: ${line}")
+    endif()
+  endforeach()
+  if(dumps_due GREATER 0)
+    message(FATAL_ERROR "limit ${limit_kib} KiB: the file ends inside a data message")
+  endif()
+  list(LENGTH messages count)
+  list(SUBLIST messages 0 -1 all)
+  math(EXPR before "${count} - 3")
+  list(SUBLIST messages ${before} 3 after)
+  if(NOT after STREQUAL "60;61;62" OR count GREATER 50)
+    message(FATAL_ERROR "limit ${limit_kib} KiB: lines ${messages}: expected some of 0 to 59, then 60 to 62")
+  endif()
+endforeach()

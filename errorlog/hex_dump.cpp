@@ -3,16 +3,34 @@
 #include <cstddef>
 #include <cstring>
 
-#include "digits.h"
 
 namespace errorlog {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
+// " xx" for every byte value, each in four bytes, so that a byte's text is
+// one copy of four bytes; the fourth is overwritten by what follows.
+struct ByteTexts {
+  char text[256][4];
+};
+constexpr ByteTexts makeByteTexts() {
+  constexpr char kHexDigits[] = "0123456789abcdef";
+  ByteTexts texts{};
+  for (int byte = 0; byte < 256; ++byte) {
+    texts.text[byte][0] = ' ';
+    texts.text[byte][1] = kHexDigits[byte >> 4];
+    texts.text[byte][2] = kHexDigits[byte & 0xF];
+  }
+  return texts;
+}
+constexpr ByteTexts kByteTexts = makeByteTexts();
 
-// Offsets in lower-case hex, at least four digits (at most eight).
+// Offsets in lower-case hex, at least four digits (at most eight): by
+// shifts, as every dump line writes two of them.
 std::size_t putOffset(char* out, std::uint32_t value) {
-  return putUnsigned(out, value, 16, false, 4);
+  std::size_t digits = 4;
+  while (digits < 8 && (value >> (4 * digits)) != 0) ++digits;
+  for (std::size_t i = digits; i-- > 0; value >>= 4) out[i] = "0123456789abcdef"[value & 0xF];
+  return digits;
 }
 
 // "oooo-eeee:" for a line of count bytes from offset; a line of no bytes
@@ -50,11 +68,10 @@ std::uint32_t formatHexDumpLine(const std::uint8_t* data, std::uint32_t length,
   if (headerLength > outSize - 1) headerLength = outSize - 1;
   std::memcpy(out, header, headerLength);
   char* cursor = out + headerLength;
+  // The fourth byte of the last copy lands where the NUL goes, which the
+  // count above leaves room for.
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint8_t byte = data[offset + i];
-    cursor[0] = ' ';
-    cursor[1] = kHexDigits[byte >> 4];
-    cursor[2] = kHexDigits[byte & 0xF];
+    std::memcpy(cursor, kByteTexts.text[data[offset + i]], 4);
     cursor += 3;
   }
   *cursor = '\0';

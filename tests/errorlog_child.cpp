@@ -21,6 +21,10 @@
 //       creates a handle on the file PATH, which must fail to open, and
 //       leaves at once, flushing nothing: by _Exit with the low byte of the
 //       status code when HOW is "_Exit", by abort() when HOW is "abort".
+//   errorlog_child descriptors-on PATH
+//       exits with the number of its descriptors that refer to the file
+//       PATH (as inherited from whoever started it); 77 where the platform
+//       cannot tell.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -185,6 +189,10 @@ int main(int argc, char** argv) {
   }
   if (command == "dumpers" && argc == 6) {
     return dumpers(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+  }
+  if (command == "descriptors-on" && argc == 3) {
+    const int count = testsupport::descriptorsOn(argv[2]);
+    return count < 0 ? kUnsupported : count;
   }
   std::fprintf(stderr, "errorlog_child: bad arguments\n");
   return 100;

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -40,6 +41,25 @@ std::string fullDevicePath() { return "/dev/full"; }
 bool closeStandardOutput() {
   std::fflush(stdout);
   return ::close(STDOUT_FILENO) == 0;
+}
+
+int descriptorsOn(const std::string& path) {
+  struct stat target;
+  if (::stat(path.c_str(), &target) != 0) return -1;
+  DIR* const fds = ::opendir("/proc/self/fd");
+  if (fds == nullptr) return -1;
+  int count = 0;
+  while (const dirent* entry = ::readdir(fds)) {
+    if (entry->d_name[0] == '.') continue;
+    const int fd = std::atoi(entry->d_name);
+    struct stat file;
+    if (fd != ::dirfd(fds) && ::fstat(fd, &file) == 0 && file.st_dev == target.st_dev &&
+        file.st_ino == target.st_ino) {
+      ++count;
+    }
+  }
+  ::closedir(fds);
+  return count;
 }
 
 std::string childProgram() {

@@ -143,6 +143,9 @@ bool setTimeZone(const std::string& tz, bool announce) {
   return true;
 }
 
+// The C runtime's descriptors are no kernel objects to compare.
+int descriptorsOn(const std::string&) { return -1; }
+
 std::string childProgram() {
   std::string self(MAX_PATH, '\0');
   for (;;) {

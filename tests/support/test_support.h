@@ -67,6 +67,10 @@ std::string fullDevicePath();
 // with nothing changed, where the platform has no such descriptor to close.
 bool closeStandardOutput();
 
+// How many of this process's descriptors refer to the file at path; -1
+// where the platform cannot tell.
+int descriptorsOn(const std::string& path);
+
 // The helper program errorlog_child, beside the test executable.
 std::string childProgram();
 

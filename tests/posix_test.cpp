@@ -1,0 +1,274 @@
+// POSIX only: the log file's descriptor while a line is on its way. It is
+// closed on exec even while its write blocks, an open that a signal
+// interrupts is made again, and a process without standard output and
+// standard error does not get its descriptor 2 back free after a line.
+// FIFOs make each moment deterministic: an open for writing waits for a
+// reader, and a write to a full FIFO waits for room.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "errorlog.h"
+#include "errorlog_testing.h"
+#include "test_support.h"
+
+using testsupport::makeConfig;
+using testsupport::TempDir;
+
+namespace {
+
+constexpr int kChildUnsupported = 77;
+
+// Waits, a millisecond at a time, until done() holds; false if it still
+// does not after a long while (the test then fails instead of hanging).
+template <class Condition>
+bool waitFor(Condition done) {
+  for (int i = 0; i < 30000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+// Appends what the non-blocking descriptor holds now; false at end of file.
+bool readAvailable(int fd, std::string& into) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      into.append(buffer, static_cast<std::size_t>(got));
+    } else {
+      return got < 0 && (errno == EAGAIN || errno == EINTR);
+    }
+  }
+}
+
+// Fills the FIFO, whose reading end is open, to its last byte.
+bool fillFifo(const std::string& fifo) {
+  const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::vector<char> chunk(4096, '.');
+  for (std::size_t piece : {chunk.size(), std::size_t{1}}) {
+    while (::write(fd, chunk.data(), piece) > 0) {
+    }
+  }
+  const bool full = errno == EAGAIN;
+  // What was written stays in the FIFO while its reading end is open.
+  ::close(fd);
+  return full;
+}
+
+// The system call a thread of this process is blocked in and whether it
+// sleeps; from /proc, where the kernel reports the thread's system call.
+struct ThreadState {
+  bool known = false;
+  long syscall = -1;
+  bool sleeping = false;
+};
+
+ThreadState stateOf(pid_t tid) {
+  ThreadState state;
+  const std::string task = "/proc/self/task/" + std::to_string(tid) + "/";
+  const std::string syscallText = testsupport::readFile(task + "syscall");
+  const std::string stat = testsupport::readFile(task + "stat");
+  const std::size_t commandEnd = stat.rfind(')');
+  if (syscallText.empty() || commandEnd == std::string::npos || commandEnd + 2 >= stat.size()) {
+    return state;
+  }
+  state.known = true;
+  // "running" while it runs, else the number first.
+  state.syscall = syscallText[0] >= '0' && syscallText[0] <= '9' ? std::atol(syscallText.c_str())
+                                                                   : -1;
+  state.sleeping = stat[commandEnd + 2] == 'S';
+  return state;
+}
+
+bool isOpenCall(long number) {
+#ifdef SYS_open
+  if (number == SYS_open) return true;
+#endif
+  return number == SYS_openat;
+}
+
+std::atomic<int> signalsHandled{0};
+void countSignal(int) { signalsHandled.fetch_add(1); }
+
+// A log handle on a FIFO in a fresh folder, made while this test holds the
+// FIFO's reading end, so that the handle's test open succeeds at once. The
+// reading end is closed on exec, so a child can only find the library's
+// descriptors.
+class FifoLog {
+ public:
+  explicit FifoLog(const char* name) : path_(dir_.file("log.fifo")) {
+    if (::mkfifo(path_.c_str(), 0600) != 0) return;
+    reader_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ErrorHandlerConfig config = makeConfig(2, false, &path_, name);
+    created_ = reader_ >= 0 && createErrorHandler(&handle_, &config) == 0;
+  }
+  ~FifoLog() {
+    closeReader();
+    destroyErrorHandler(&handle_);
+  }
+  FifoLog(const FifoLog&) = delete;
+  FifoLog& operator=(const FifoLog&) = delete;
+
+  bool ok() const { return created_; }
+  const std::string& path() const { return path_; }
+  const ErrorHandler* handle() const { return handle_; }
+  int reader() const { return reader_; }
+  void closeReader() {
+    if (reader_ >= 0) ::close(reader_);
+    reader_ = -1;
+  }
+
+ private:
+  TempDir dir_;
+  std::string path_;
+  int reader_ = -1;
+  ErrorHandler* handle_ = nullptr;
+  bool created_ = false;
+};
+
+// One line logged on a thread of its own, which tells its id and when the
+// call has returned.
+class LoggingThread {
+ public:
+  LoggingThread(const ErrorHandler* handle, const char* text)
+      : thread_([this, handle, text] {
+          id_ = static_cast<pid_t>(testsupport::osThreadId());
+          logInfoMsg(handle, "%s", text);
+          done_ = true;
+        }) {}
+  ~LoggingThread() { join(); }
+  LoggingThread(const LoggingThread&) = delete;
+  LoggingThread& operator=(const LoggingThread&) = delete;
+
+  pid_t id() const { return id_; }
+  bool done() const { return done_; }
+  pthread_t native() { return thread_.native_handle(); }
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::atomic<pid_t> id_{0};
+  std::atomic<bool> done_{false};
+  std::thread thread_;  // last: it starts once the flags above exist
+};
+
+}  // namespace
+
+TEST(LogFileDescriptor, IsNotInheritedByAProgramStartedWhileALineIsBlockedInItsWrite) {
+  FifoLog log("EXEC");
+  ASSERT_TRUE(log.ok());
+  ASSERT_TRUE(fillFifo(log.path()));
+
+  LoggingThread logger(log.handle(), "the blocked line");
+  // Beside this test's end, the library's descriptor, and the logging
+  // thread asleep in its write, which cannot finish before this test reads.
+  const bool open = waitFor([&] {
+    if (logger.done()) return true;
+    if (logger.id() == 0 || testsupport::descriptorsOn(log.path()) != 2) return false;
+    const ThreadState state = stateOf(logger.id());
+    return !state.known || (state.syscall == SYS_write && state.sleeping);
+  });
+  const bool blocked = open && !logger.done();
+  const int inherited = blocked ? testsupport::runChild({"descriptors-on", log.path()}) : -1;
+
+  std::string received;
+  bool more = true;
+  while (more) {
+    const bool done = logger.done();
+    more = readAvailable(log.reader(), received) && !done;
+    if (more) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  logger.join();
+  readAvailable(log.reader(), received);
+
+  ASSERT_TRUE(blocked) << "the line's write never blocked on the full FIFO";
+  if (inherited == kChildUnsupported) GTEST_SKIP() << "the child cannot count its descriptors";
+  EXPECT_EQ(inherited, 0) << "the child started during the write holds the log file open";
+  EXPECT_NE(received.find("] the blocked line\n"), std::string::npos);
+}
+
+TEST(LogFileOpen, InterruptedByASignalIsMadeAgainAndTheLineArrives) {
+  FifoLog log("EINTR");
+  ASSERT_TRUE(log.ok());
+  // With no reader, an open of the FIFO for writing waits.
+  log.closeReader();
+
+  // Without SA_RESTART the interrupted open fails with EINTR.
+  struct sigaction action {};
+  action.sa_handler = countSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+  signalsHandled = 0;
+
+  LoggingThread logger(log.handle(), "after the signal");
+  bool unknown = false;
+  const bool inOpen = waitFor([&] {
+    if (logger.done()) return true;
+    if (logger.id() == 0) return false;
+    const ThreadState state = stateOf(logger.id());
+    unknown = !state.known;
+    return unknown || (isOpenCall(state.syscall) && state.sleeping);
+  });
+  const bool interrupted = inOpen && !unknown && !logger.done() &&
+                           ::pthread_kill(logger.native(), SIGUSR1) == 0 &&
+                           waitFor([] { return signalsHandled > 0; });
+  // A reader at last: an open made again now succeeds and writes.
+  const int lateReader = ::open(log.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  logger.join();
+  std::string received;
+  if (lateReader >= 0) readAvailable(lateReader, received);
+  ::close(lateReader);
+  ::sigaction(SIGUSR1, &previous, nullptr);
+
+  if (unknown) GTEST_SKIP() << "/proc reports no thread's system call";
+  ASSERT_TRUE(interrupted) << "the logging thread was never seen waiting in its open";
+  EXPECT_EQ(signalsHandled, 1);
+  EXPECT_EQ(testsupport::messageTexts(received), std::vector<std::string>{"after the signal"});
+}
+
+TEST(ClosedStandardStreams, AfterALineDescriptorTwoIsNotFreeForTheProgramsNextOpen) {
+  TempDir dir;
+  const std::string path = dir.file("closed.log");
+  const std::string other = dir.file("other.txt");
+  // Exits 0, or 10 + the descriptor that the program's own open got.
+  // The streams are closed after the handle was made, so that the one
+  // line's file takes descriptor 1, the lowest free, and its replacement
+  // there must not leave descriptor 2 free again.
+  const int status = testsupport::runInForkedChild([&] {
+    ErrorHandlerConfig config = makeConfig(2, false, &path, "CLOSED");
+    ErrorHandler* handle = nullptr;
+    if (createErrorHandler(&handle, &config) != 0) return 1;
+    ::close(STDOUT_FILENO);
+    ::close(STDERR_FILENO);
+    if (logInfoMsg(handle, "both streams closed") != 0) return 2;
+    destroyErrorHandler(&handle);
+    const int next = ::open(other.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (next < 0) return 3;
+    return next > STDERR_FILENO ? 0 : 10 + next;
+  });
+  ASSERT_NE(status, testsupport::kForkUnsupported);
+  EXPECT_EQ(status, 0) << (status >= 10 ? "the program's next open got descriptor " +
+                                              std::to_string(status - 10)
+                                        : "a call failed");
+  EXPECT_EQ(testsupport::messageTexts(testsupport::readFile(path)),
+            (std::vector<std::string>{"Error Log started", "both streams closed"}));
+}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -16,6 +17,10 @@
 #include "errorlog.h"
 #include "errorlog_testing.h"
 #include "test_support.h"
+
+#ifndef ERRORLOG_TEST_POSIX_TOOLS
+#define ERRORLOG_TEST_POSIX_TOOLS 0  // a shell with grep, awk and sed
+#endif
 
 using testsupport::makeConfig;
 using testsupport::TempDir;
@@ -293,6 +298,174 @@ TEST_F(LogFormatDoc, NamedVariantsAreTheTestedExpressionsWithNames) {
     EXPECT_EQ(names, c.names);
     EXPECT_EQ(std::regex_replace(named, groupName, ""), *c.unnamed);
   }
+}
+
+// The POSIX expressions, run by the tools they are written for on a file
+// the library wrote. grep -E and awk (with the expression between the
+// slashes of a pattern and as a string) must pick exactly the lines of
+// their kind; sed -E, with the expression in s/.../.../, must split each
+// of them into the groups the document names.
+TEST_F(LogFormatDoc, PosixExpressionsPickAndSplitLinesWithGrepAwkAndSed) {
+  if (!ERRORLOG_TEST_POSIX_TOOLS) GTEST_SKIP() << "no POSIX shell and tools here";
+
+  struct Line {
+    std::string name;  // the handle's; empty for a dump line
+    std::string text;  // a dump line: the whole line
+    std::vector<std::string> errorGroups, systemErrorGroups, dumpGroups;
+  };
+  const std::string pid = std::to_string(testsupport::osProcessId());
+  const std::string tid = std::to_string(testsupport::osThreadId());
+  const std::string eightBit = "R\xe9SEAU";  // not UTF-8
+  const std::string longText(400, 'x');
+  std::vector<std::uint8_t> bytes(20);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 13);
+  auto hex = [](const std::vector<std::uint8_t>& data, std::size_t first, std::size_t last) {
+    std::string text;
+    for (std::size_t i = first; i <= last; ++i) {
+      char byte[4];
+      std::snprintf(byte, sizeof byte, "%s%02x", i == first ? "" : " ", data[i]);
+      text += byte;
+    }
+    return text;
+  };
+  const std::string cutSuffix = " - (0x402) invalid parameter";
+  const std::size_t eightBitPrefix = 19 + 2 + eightBit.size() + 1 + pid.size() + 1 + tid.size() + 2;
+  const std::string cutMessage =
+      std::string(255 - eightBitPrefix - 4 - cutSuffix.size() - 3, 'x') + "...";
+  const std::string systemText = testsupport::osErrorText(2);
+
+  TempDir dir;
+  const std::string log = dir.file("components.log");
+  {
+    ErrorHandlerConfig configs[] = {makeConfig(3, false, &log, "RAIDCTL"),
+                                    makeConfig(3, false, &log, "a:b] c"),
+                                    makeConfig(3, false, &log, eightBit.c_str())};
+    ErrorHandler* handles[3] = {};
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(createErrorHandler(&handles[i], &configs[i]), 0u);
+    logInfoMsg(handles[0], "array %d online", 0);
+    logInfoMsg(handles[1], "x:1:2] y [ab:3:4] z");
+    logErrMsg(handles[0], 0x45845e02, "create logical drive %d failed", 3);
+    logErrMsg(handles[1], 0x80000005, "retry - (0x1) fake");
+    logErrMsg(handles[2], 0x0402, "%s", longText.c_str());
+    testsupport::setOsError(2);
+    logSysErrMsg(handles[0], "open of %s failed", "/dev/sg3");
+    logDataMsg(handles[0], bytes.data(), static_cast<std::uint32_t>(bytes.size()), "sense");
+    logInfoMsg(handles[2], "caf\xe9 ouvert");
+    for (ErrorHandler*& handle : handles) destroyErrorHandler(&handle);
+  }
+  const std::vector<Line> expected = {
+      {"RAIDCTL", "Error Log started", {}, {}, {}},
+      {"a:b] c", "Error Log started", {}, {}, {}},
+      {eightBit, "Error Log started", {}, {}, {}},
+      {"RAIDCTL", "array 0 online", {}, {}, {}},
+      {"a:b] c", "x:1:2] y [ab:3:4] z", {}, {}, {}},
+      {"RAIDCTL", "ERR create logical drive 3 failed - (0x45845e02) invalid RAID level",
+       {"create logical drive 3 failed", "45845e02", "invalid RAID level"}, {}, {}},
+      {"a:b] c", "ERR retry - (0x1) fake - (0x80000005) request is pending",
+       {"retry - (0x1) fake", "80000005", "request is pending"}, {}, {}},
+      {eightBit, "ERR " + cutMessage + cutSuffix, {cutMessage, "402", "invalid parameter"}, {},
+       {}},
+      {"RAIDCTL", "ERR open of /dev/sg3 failed - syserr: (2) " + systemText, {},
+       {"open of /dev/sg3 failed", "2", systemText}, {}},
+      {"RAIDCTL", "sense (DATA length 20)", {}, {}, {}},
+      {"", "0000-000f: " + hex(bytes, 0, 15), {}, {}, {"0000", "000f", hex(bytes, 0, 15)}},
+      {"", "0010-0013: " + hex(bytes, 16, 19), {}, {}, {"0010", "0013", hex(bytes, 16, 19)}},
+      {eightBit, "caf\xe9 ouvert", {}, {}, {}},
+  };
+  const std::vector<std::string> written = testsupport::splitLines(testsupport::readFile(log));
+  ASSERT_EQ(written.size(), expected.size());
+
+  // What each expression must pick: the lines and their groups, joined
+  // by a separator no line holds.
+  const char separator = '\x1f';
+  auto joined = [&](const std::vector<std::string>& groups) {
+    std::string text;
+    for (const std::string& group : groups) text += (text.empty() ? "" : std::string(1, separator)) + group;
+    return text;
+  };
+  struct Kind {
+    const char* marker;
+    std::size_t groupsNamed;  // groups 1 to groupsNamed are the document's fields
+    std::vector<std::string> lines, groups;
+  };
+  Kind kinds[] = {{"regex-posix:message-line", 5, {}, {}},
+                  {"regex-posix:error-line", 7, {}, {}},
+                  {"regex-posix:system-error-line", 7, {}, {}},
+                  {"regex-posix:dump-line", 3, {}, {}}};
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const Line& line = expected[i];
+    const std::string& raw = written[i];
+    if (line.name.empty()) {
+      ASSERT_EQ(raw, line.text);
+      kinds[3].lines.push_back(raw);
+      kinds[3].groups.push_back(joined(line.dumpGroups));
+      continue;
+    }
+    const std::string time = raw.substr(0, 19);
+    ASSERT_EQ(raw, time + " [" + line.name + ":" + pid + ":" + tid + "] " + line.text);
+    const std::vector<std::string> head = {time, line.name, pid, tid};
+    auto with = [&](const std::vector<std::string>& tail) {
+      std::vector<std::string> all = head;
+      all.insert(all.end(), tail.begin(), tail.end());
+      return joined(all);
+    };
+    kinds[0].lines.push_back(raw);
+    kinds[0].groups.push_back(with({line.text}));
+    if (!line.errorGroups.empty()) {
+      kinds[1].lines.push_back(raw);
+      kinds[1].groups.push_back(with(line.errorGroups));
+    }
+    if (!line.systemErrorGroups.empty()) {
+      kinds[2].lines.push_back(raw);
+      kinds[2].groups.push_back(with(line.systemErrorGroups));
+    }
+  }
+
+  // Runs a command in the C locale; its standard output, split into lines.
+  auto run = [&](const std::string& command) {
+    const std::string out = dir.file("out");
+    const int status = std::system(("LC_ALL=C " + command + " > '" + out + "'").c_str());
+    EXPECT_NE(status, -1) << command;
+    return testsupport::splitLines(testsupport::readFile(out));
+  };
+  auto writeFile = [&](const std::string& name, const std::string& content) {
+    const std::string path = dir.file(name);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr) << path;
+    if (file == nullptr) return path;
+    std::fwrite(content.data(), 1, content.size(), file);
+    std::fclose(file);
+    return path;
+  };
+  const std::string quotedLog = "'" + log + "'";
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.marker);
+    const std::string expression = expressionAfter(*document_, kind.marker);
+    ASSERT_FALSE(expression.empty()) << "no one-line block after <!-- " << kind.marker << " -->";
+    EXPECT_EQ(expression.find_first_of("\\'"), std::string::npos)
+        << "a backslash or a quote would not paste as the document says";
+    EXPECT_EQ(std::regex_replace(expression, std::regex("\\[/\\]"), "").find('/'),
+              std::string::npos)
+        << "a slash outside [/] would end awk's /.../ and sed's s/.../";
+
+    const std::string patternFile = writeFile("pattern", expression + "\n");
+    EXPECT_EQ(run("grep -E -f '" + patternFile + "' " + quotedLog), kind.lines) << "grep -E";
+    const std::string awkProgram = writeFile("pattern.awk", "/" + expression + "/\n");
+    EXPECT_EQ(run("awk -f '" + awkProgram + "' " + quotedLog), kind.lines) << "awk /.../";
+    EXPECT_EQ(run("awk -v re=\"$(cat '" + patternFile + "')\" '$0 ~ re' " + quotedLog),
+              kind.lines)
+        << "awk -v";
+
+    std::string replacement;
+    for (std::size_t group = 1; group <= kind.groupsNamed; ++group) {
+      replacement += (group == 1 ? "" : std::string(1, separator)) + "\\" + std::to_string(group);
+    }
+    const std::string sedScript = writeFile("split.sed", "s/" + expression + "/" + replacement + "/p\n");
+    EXPECT_EQ(run("sed -n -E -f '" + sedScript + "' " + quotedLog), kind.groups) << "sed -E";
+  }
+  // The document's example sets re to the error-line expression.
+  EXPECT_NE(document_->find("re='" + expressionAfter(*document_, "regex-posix:error-line") + "'"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 //  - Status codes become std::error_codes of errorlog::status_category(),
 //    whose message() is getErrorDescription's text, and std::error_code
 //    converts from errorlog::Status, the codes the library returns.
-//  - Nothing here throws but the throwing constructors.
+//  - Logging never throws; of the constructors only those without a
+//    std::error_code& do.
 #ifndef ERRORLOG_HPP
 #define ERRORLOG_HPP
 

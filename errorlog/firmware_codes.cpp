@@ -1,21 +1,15 @@
 // Firmware error codes: the SCSI completion status and sense data of a
-// failed controller command folded into one status code, and taken apart.
-//
-// Layout: 0100 | sense key (bits 27-24) | ASC (23-16) | ASCQ (15-8) |
-// completion status (7-0).
+// failed controller command folded into one status code (status_codes.h
+// gives the layout), and taken apart.
 #include <cstdint>
 #include <cstdio>
 
 #include "errorlog.h"
-#include "handle.h"
+#include "status_codes.h"
+
+using namespace errorlog;
 
 namespace {
-
-constexpr StatusCode kFirmwareErrorBase = 0x40000000;
-constexpr StatusCode kKindMask = 0xF0000000;
-// getVESKErrorDescription tests this bit alone, so it also describes codes
-// that isVESKErrorCode rejects, such as 0xC0000000 and 0x50000000.
-constexpr StatusCode kFirmwareBit = 0x40000000;
 
 // "completion status: 0xSS sense key: 0xK asc: 0xAA ascq: 0xQQ": every
 // field is masked to its width, so the text always has this length.
@@ -60,43 +54,43 @@ ERRORLOG_EXPORT StatusCode ERRORLOG_CALL formVESKErrorCode(uint8_t status, const
                                                            uint32_t senseLength) {
   if (status == 0) return 0;
   const SenseFields fields = readSense(sense, senseLength);
-  return kFirmwareErrorBase | static_cast<StatusCode>(fields.key) << 24 |
-         static_cast<StatusCode>(fields.asc) << 16 | static_cast<StatusCode>(fields.ascq) << 8 |
-         status;
+  return firmware::compose(fields.key, fields.asc, fields.ascq, status);
 }
 
 ERRORLOG_EXPORT uint8_t ERRORLOG_CALL isVESKErrorCode(StatusCode code) {
-  return (code & kKindMask) == kFirmwareErrorBase ? 1 : 0;
+  return firmware::isCode(code) ? 1 : 0;
 }
 
 ERRORLOG_EXPORT uint8_t ERRORLOG_CALL getVESKErrorAsc(StatusCode code) {
-  return static_cast<uint8_t>(code >> 16);
+  return firmware::asc(code);
 }
 
 ERRORLOG_EXPORT uint8_t ERRORLOG_CALL getVESKErrorAscq(StatusCode code) {
-  return static_cast<uint8_t>(code >> 8);
+  return firmware::ascq(code);
 }
 
 ERRORLOG_EXPORT uint8_t ERRORLOG_CALL getVESKErrorSenseKey(StatusCode code) {
-  return static_cast<uint8_t>(code >> 24 & 0x0F);
+  return firmware::senseKey(code);
 }
 
 ERRORLOG_EXPORT uint8_t ERRORLOG_CALL getVESKErrorStatus(StatusCode code) {
-  return static_cast<uint8_t>(code);
+  return firmware::status(code);
 }
 
 // The buffer is written only on success, so a caller's old text survives a
-// rejected call.
+// rejected call. Only the firmware bit is tested, so codes that
+// isVESKErrorCode rejects, such as 0xC0000000 and 0x50000000, are described
+// too.
 ERRORLOG_EXPORT StatusCode ERRORLOG_CALL getVESKErrorDescription(StatusCode code, char* buffer,
                                                                  uint32_t bufferSize) {
-  if ((code & kFirmwareBit) == 0 || buffer == nullptr) return errorlog::kStatusInvalidParameter;
-  if (bufferSize < kDescriptionLength + 1) return errorlog::kStatusBufferTooSmall;
+  if ((code & firmware::kBit) == 0 || buffer == nullptr) return kStatusInvalidParameter;
+  if (bufferSize < kDescriptionLength + 1) return kStatusBufferTooSmall;
   std::snprintf(
       buffer, bufferSize, "completion status: 0x%02X sense key: 0x%01X asc: 0x%02X ascq: 0x%02X",
       static_cast<unsigned>(getVESKErrorStatus(code)),
       static_cast<unsigned>(getVESKErrorSenseKey(code)),
       static_cast<unsigned>(getVESKErrorAsc(code)), static_cast<unsigned>(getVESKErrorAscq(code)));
-  return errorlog::kStatusOk;
+  return kStatusOk;
 }
 
 }  // extern "C"

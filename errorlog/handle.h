@@ -19,17 +19,6 @@ enum Channel : std::uint8_t {
   kChannelExtra2 = 0x08,  // accepted and kept; writes nothing
 };
 
-// Status codes the library itself returns, as the public header names them.
-enum : StatusCode {
-  kStatusOk = ERRORLOG_OK,
-  kStatusOutOfMemory = ERRORLOG_OUT_OF_MEMORY,
-  kStatusSystemError = ERRORLOG_OPERATION_FAILED,
-  kStatusBufferTooSmall = ERRORLOG_BUFFER_TOO_SMALL,
-  kStatusNotImplemented = ERRORLOG_NOT_IMPLEMENTED,
-  kStatusPathTooLong = ERRORLOG_PATH_TOO_LONG,
-  kStatusInvalidParameter = ERRORLOG_INVALID_PARAMETER,
-};
-
 }  // namespace errorlog
 
 // Zero-filled at creation and never changed afterwards, so any number of
@@ -41,5 +30,15 @@ struct ErrorHandler {
   char logFilePath[errorlog::kPathCapacity + 1];  // empty when the file channel is off
   std::uint8_t nameLength;                        // cached strlen(handlerName)
 };
+
+namespace errorlog {
+
+// True when the handle writes anywhere: lines for a handle with neither the
+// console nor the file channel need not be built at all.
+inline bool hasOutput(const ErrorHandler& handle) {
+  return (handle.channels & (kChannelConsole | kChannelFile)) != 0;
+}
+
+}  // namespace errorlog
 
 #endif  // ERRORLOG_HANDLE_H

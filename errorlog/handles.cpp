@@ -7,6 +7,7 @@
 #include "handle.h"
 #include "log_line.h"
 #include "platform.h"
+#include "status_codes.h"
 
 using namespace errorlog;
 

@@ -1,13 +1,12 @@
 #include "log_line.h"
 
-#include <climits>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <type_traits>
 
 #include "digits.h"
+#include "message_format.h"
 #include "platform.h"
+#include "status_codes.h"
 
 namespace errorlog {
 namespace {
@@ -106,161 +105,6 @@ std::size_t writeIds(IdTextCache& cache, char* out) {
   // The whole array, a copy of fixed size, of which only length counts.
   std::memcpy(out, cache.text, sizeof cache.text);
   return cache.length;
-}
-
-// The C library's vsnprintf costs several hundred instructions for a short
-// message, as much as all the rest of a line. Most messages use only plain
-// conversions: %d %i %u %x %X %c %s %% with no flag, width or precision and
-// at most a length modifier of hh, h, l, ll or z. Those are formatted here,
-// exactly as the C standard defines them, with "(null)" for a null "%s" as
-// the library promises everywhere; the first conversion of any other form
-// hands the whole message to vsnprintf instead, so every other form keeps
-// the platform's own printf conventions. (A program that gives these letters
-// conversions of its own, through glibc's register_printf_specifier, would
-// not see them in log messages.)
-class BoundedText {
- public:
-  BoundedText(char* out, std::size_t size) : out_(out), capacity_(size > 0 ? size - 1 : 0) {}
-
-  void put(const char* text, std::size_t length) {
-    if (length_ < capacity_) {
-      const std::size_t fits = capacity_ - length_;
-      std::memcpy(out_ + length_, text, length < fits ? length : fits);
-    }
-    length_ += length;
-  }
-  void put(char c) {
-    if (length_ < capacity_) out_[length_] = c;
-    ++length_;
-  }
-  // Ends the text with a NUL as vsnprintf does; the full length, or -1 when
-  // it is beyond what vsnprintf can return.
-  int finish(bool hasRoom) {
-    if (hasRoom) out_[length_ < capacity_ ? length_ : capacity_] = '\0';
-    return length_ <= static_cast<std::size_t>(INT_MAX) ? static_cast<int>(length_) : -1;
-  }
-
- private:
-  char* out_;
-  std::size_t capacity_;
-  std::size_t length_ = 0;
-};
-
-enum class Length { kNone, kChar, kShort, kLong, kLongLong, kSize };
-
-void putNumber(BoundedText& text, unsigned long long value, unsigned base, bool upper) {
-  char digits[kMaxDigits];
-  text.put(digits, putUnsigned(digits, value, base, upper));
-}
-
-// What formatPlain returns for a format it does not cover.
-constexpr int kNotCovered = -2;
-
-// Formats like vsnprintf(out, size, format, args); returns kNotCovered when
-// the format uses a form this does not cover (args is then partly consumed
-// and out holds nothing of use).
-int formatPlain(char* out, std::size_t size, const char* format, std::va_list args) {
-  BoundedText text(out, size);
-  const char* p = format;
-  for (;;) {
-    const char* const percent = std::strchr(p, '%');
-    if (percent == nullptr) {
-      text.put(p, std::strlen(p));
-      break;
-    }
-    text.put(p, static_cast<std::size_t>(percent - p));
-    p = percent + 1;
-    Length length = Length::kNone;
-    if (*p == 'h') {
-      ++p;
-      length = Length::kShort;
-      if (*p == 'h') {
-        ++p;
-        length = Length::kChar;
-      }
-    } else if (*p == 'l') {
-      ++p;
-      length = Length::kLong;
-      if (*p == 'l') {
-        ++p;
-        length = Length::kLongLong;
-      }
-    } else if (*p == 'z') {
-      ++p;
-      length = Length::kSize;
-    }
-    const char conversion = *p++;
-    switch (conversion) {
-      case 'd':
-      case 'i': {
-        long long value;
-        switch (length) {
-          case Length::kNone: value = va_arg(args, int); break;
-          case Length::kChar: value = static_cast<signed char>(va_arg(args, int)); break;
-          case Length::kShort: value = static_cast<short>(va_arg(args, int)); break;
-          case Length::kLong: value = va_arg(args, long); break;
-          case Length::kLongLong: value = va_arg(args, long long); break;
-          case Length::kSize:
-          default: value = va_arg(args, std::make_signed_t<std::size_t>); break;
-        }
-        if (value < 0) text.put('-');
-        const unsigned long long magnitude =
-            value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                      : static_cast<unsigned long long>(value);
-        putNumber(text, magnitude, 10, false);
-        break;
-      }
-      case 'u':
-      case 'x':
-      case 'X': {
-        unsigned long long value;
-        switch (length) {
-          case Length::kNone: value = va_arg(args, unsigned); break;
-          case Length::kChar: value = static_cast<unsigned char>(va_arg(args, unsigned)); break;
-          case Length::kShort: value = static_cast<unsigned short>(va_arg(args, unsigned)); break;
-          case Length::kLong: value = va_arg(args, unsigned long); break;
-          case Length::kLongLong: value = va_arg(args, unsigned long long); break;
-          case Length::kSize:
-          default: value = va_arg(args, std::size_t); break;
-        }
-        putNumber(text, value, conversion == 'u' ? 10 : 16, conversion == 'X');
-        break;
-      }
-      case 's': {
-        if (length != Length::kNone) return kNotCovered;
-        const char* const string = va_arg(args, const char*);
-        if (string == nullptr) {
-          text.put("(null)", 6);
-        } else {
-          text.put(string, std::strlen(string));
-        }
-        break;
-      }
-      case 'c':
-        if (length != Length::kNone) return kNotCovered;
-        text.put(static_cast<char>(static_cast<unsigned char>(va_arg(args, int))));
-        break;
-      case '%':
-        if (length != Length::kNone) return kNotCovered;
-        text.put('%');
-        break;
-      default:
-        // Flags, widths, precisions, other conversions, positional
-        // arguments, and a '%' that ends the format.
-        return kNotCovered;
-    }
-  }
-  return text.finish(size > 0);
-}
-
-// vsnprintf(out, size, format, args), with the plain conversions done here.
-int formatMessage(char* out, std::size_t size, const char* format, std::va_list args) {
-  std::va_list copy;
-  va_copy(copy, args);
-  const int plain = formatPlain(out, size, format, copy);
-  va_end(copy);
-  if (plain != kNotCovered) return plain;
-  return std::vsnprintf(out, size, format, args);
 }
 
 }  // namespace

@@ -77,12 +77,6 @@ class LogBlock {
   std::size_t length_ = 0;
 };
 
-// True when the handle writes anywhere: lines for a handle without the
-// console or file channel need not be built at all.
-inline bool hasOutput(const ErrorHandler& handle) {
-  return (handle.channels & (kChannelConsole | kChannelFile)) != 0;
-}
-
 // Puts time, name, process and thread in front of text and writes the line.
 // Returns 0x0402 for a null handle, otherwise 0 whatever became of the output.
 StatusCode assembleLogLine(const ErrorHandler* handle, const char* text);

@@ -8,6 +8,7 @@
 #include "hex_dump.h"
 #include "log_line.h"
 #include "platform.h"
+#include "status_codes.h"
 
 using namespace errorlog;
 

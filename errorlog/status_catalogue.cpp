@@ -62,18 +62,24 @@ constexpr std::size_t statusIndex(StatusCode code) {
 }
 
 constexpr StatusCode kUnknownErrorCode = 0x00000001;
-constexpr StatusCode kFirmwareErrorCode = 0x40000000;
-constexpr StatusCode kPendingCode = 0x80000000;
-constexpr StatusCode kPendingBit = 0x80000000;
-constexpr StatusCode kKindMask = 0xF0000000;
 
 constexpr std::size_t kUnknownErrorIndex = statusIndex(kUnknownErrorCode);
-constexpr std::size_t kFirmwareErrorIndex = statusIndex(kFirmwareErrorCode);
-constexpr std::size_t kPendingIndex = statusIndex(kPendingCode);
+// The texts of a firmware result the table lacks and of a pending request
+// stand under the kind's bits alone.
+constexpr std::size_t kFirmwareErrorIndex = statusIndex(firmware::kKind);
+constexpr std::size_t kPendingIndex = statusIndex(firmware::kPendingBit);
 static_assert(kUnknownErrorIndex < kStatusCodeCount, "the table must hold \"unknown error\"");
 static_assert(kFirmwareErrorIndex < kStatusCodeCount,
               "the table must hold the text of unlisted firmware results");
 static_assert(kPendingIndex < kStatusCodeCount, "the table must hold the pending text");
+
+constexpr bool libraryCodesListed() {
+  for (StatusCode code : kLibraryStatusCodes) {
+    if (statusIndex(code) == std::size(kStatusCodes)) return false;
+  }
+  return true;
+}
+static_assert(libraryCodesListed(), "every code the library returns must have its text");
 
 // The text of code, or null when the table lacks it.
 const char* findStatusText(StatusCode code) noexcept {
@@ -87,8 +93,8 @@ const char* findStatusText(StatusCode code) noexcept {
 }  // namespace
 
 const char* lookupFirmwareMessage(StatusCode code) noexcept {
-  const auto asc = static_cast<std::uint8_t>(code >> 16);
-  const auto ascq = static_cast<std::uint8_t>(code >> 8);
+  const std::uint8_t asc = firmware::asc(code);
+  const std::uint8_t ascq = firmware::ascq(code);
   const std::uint16_t key = ascq <= kLastCommonAscq ? ascq : firmwareMessageKey(asc, ascq);
   const FirmwareMessageEntry* const end = std::end(kFirmwareMessages);
   const FirmwareMessageEntry* const found =
@@ -108,8 +114,8 @@ extern "C" {
 // else, so a pending code is never taken for a firmware error code.
 ERRORLOG_EXPORT const char* ERRORLOG_CALL getErrorDescription(StatusCode code) {
   using namespace errorlog;
-  if ((code & kPendingBit) != 0) return kStatusCodes[kPendingIndex].text;
-  if ((code & kKindMask) == kFirmwareErrorCode) {
+  if ((code & firmware::kPendingBit) != 0) return kStatusCodes[kPendingIndex].text;
+  if (firmware::isCode(code)) {
     const char* const message = lookupFirmwareMessage(code);
     return message != nullptr ? message : kStatusCodes[kFirmwareErrorIndex].text;
   }

@@ -3,6 +3,7 @@
 #define ERRORLOG_STATUS_CATALOGUE_H
 
 #include "errorlog.h"
+#include "status_codes.h"
 #include "status_tables.h"
 
 namespace errorlog {

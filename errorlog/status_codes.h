@@ -1,0 +1,56 @@
+// The status codes the library itself returns, and the layout of a firmware
+// error code: one home for both, beside the catalogue that describes them
+// (status_catalogue.cpp checks at build time that each code is in it).
+#ifndef ERRORLOG_STATUS_CODES_H
+#define ERRORLOG_STATUS_CODES_H
+
+#include <cstdint>
+
+#include "errorlog.h"
+
+namespace errorlog {
+
+enum : StatusCode {
+  kStatusOk = ERRORLOG_OK,
+  kStatusOutOfMemory = ERRORLOG_OUT_OF_MEMORY,
+  kStatusSystemError = ERRORLOG_OPERATION_FAILED,
+  kStatusBufferTooSmall = ERRORLOG_BUFFER_TOO_SMALL,
+  kStatusNotImplemented = ERRORLOG_NOT_IMPLEMENTED,
+  kStatusPathTooLong = ERRORLOG_PATH_TOO_LONG,
+  kStatusInvalidParameter = ERRORLOG_INVALID_PARAMETER,
+};
+
+constexpr StatusCode kLibraryStatusCodes[] = {
+    kStatusOk,          kStatusOutOfMemory,     kStatusSystemError,      kStatusBufferTooSmall,
+    kStatusNotImplemented, kStatusPathTooLong, kStatusInvalidParameter,
+};
+
+// A firmware error code: 0100 | sense key (bits 27-24) | ASC (23-16) |
+// ASCQ (15-8) | completion status (7-0). Bit 31 marks a pending request,
+// which outranks the firmware kind.
+namespace firmware {
+
+constexpr StatusCode kKindMask = 0xF0000000;
+constexpr StatusCode kKind = 0x40000000;  // the top four bits of every firmware code
+constexpr StatusCode kBit = 0x40000000;   // the one bit getVESKErrorDescription tests
+constexpr StatusCode kPendingBit = 0x80000000;
+
+constexpr bool isCode(StatusCode code) { return (code & kKindMask) == kKind; }
+
+constexpr StatusCode compose(std::uint8_t senseKey, std::uint8_t asc, std::uint8_t ascq,
+                             std::uint8_t status) {
+  return kKind | static_cast<StatusCode>(senseKey & 0x0F) << 24 |
+         static_cast<StatusCode>(asc) << 16 | static_cast<StatusCode>(ascq) << 8 | status;
+}
+
+constexpr std::uint8_t senseKey(StatusCode code) {
+  return static_cast<std::uint8_t>(code >> 24 & 0x0F);
+}
+constexpr std::uint8_t asc(StatusCode code) { return static_cast<std::uint8_t>(code >> 16); }
+constexpr std::uint8_t ascq(StatusCode code) { return static_cast<std::uint8_t>(code >> 8); }
+constexpr std::uint8_t status(StatusCode code) { return static_cast<std::uint8_t>(code); }
+
+}  // namespace firmware
+}  // namespace errorlog
+
+#endif  // ERRORLOG_STATUS_CODES_H

@@ -63,7 +63,7 @@ ERRORLOG_EXPORT StatusCode ERRORLOG_CALL createErrorHandler(ErrorHandler** handl
   if (wantsFile) copyText(handle->logFilePath, settings.logFilePath, pathLength);
 
   *handleOut = handle;
-  (void)assembleLogLine(handle, "Error Log started");
+  assembleLogLine(*handle, "Error Log started");
   return kStatusOk;
 }
 

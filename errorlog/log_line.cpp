@@ -6,7 +6,6 @@
 #include "digits.h"
 #include "message_format.h"
 #include "platform.h"
-#include "status_codes.h"
 
 namespace errorlog {
 namespace {
@@ -139,10 +138,11 @@ LogLine::LogLine(const ErrorHandler& handle) {
   // text), which the buffer always has room for; what lies past their
   // lengths is overwritten by what follows.
   static_assert(kTimeStampLength + 2 + sizeof ErrorHandler::handlerName +
-                        sizeof IdTextCache::text <= sizeof text_,
+                        sizeof IdTextCache::text <= decltype(text_)::kStorage,
                 "room for the prefix's fixed-size copies");
   PrefixCache& cache = prefixCache;
-  char* out = text_;
+  char* const start = text_.end();
+  char* out = start;
   writeCurrentTimeStamp(cache.stamp, out);
   out += kTimeStampLength;
   *out++ = ' ';
@@ -150,29 +150,28 @@ LogLine::LogLine(const ErrorHandler& handle) {
   std::memcpy(out, handle.handlerName, sizeof ErrorHandler::handlerName);
   out += handle.nameLength;
   out += writeIds(cache.ids, out);
-  length_ = static_cast<std::size_t>(out - text_);
-  text_[length_] = '\0';
+  text_.grow(static_cast<std::size_t>(out - start));
+  terminate();
 }
 
 void LogLine::append(const char* text, std::size_t length) {
-  if (length > room()) length = room();
-  std::memcpy(text_ + length_, text, length);
-  length_ += length;
-  text_[length_] = '\0';
+  text_.append(text, length);
+  terminate();
 }
 
 void LogLine::appendMessage(std::size_t keep, const char* format, std::va_list args) {
   const std::size_t space = keep < room() ? room() - keep : 0;
-  char* const start = text_ + length_;
-  // One character more than the room is formatted (the buffer's spare bytes
-  // hold it), so a message that ends exactly at the edge of the room, and
-  // may go on behind a NUL, is told apart from one that goes on: only the
-  // second is cut.
-  static_assert(sizeof text_ >= kLineCapacity + 2, "room for the character past the edge");
+  char* const start = text_.end();
+  // One character more than the room is formatted (into the spare bytes),
+  // so a message that ends exactly at the edge of the room, and may go on
+  // behind a NUL, is told apart from one that goes on: only the second is
+  // cut.
+  static_assert(decltype(text_)::kStorage >= kLineCapacity + 2,
+                "room for the character past the edge");
   const int wanted = formatMessage(start, space + 2, format, args);
   if (wanted < 0) {
     // An encoding error leaves no usable text.
-    *start = '\0';
+    terminate();
     return;
   }
   const std::size_t formatted = static_cast<std::size_t>(wanted) < space + 1
@@ -180,32 +179,30 @@ void LogLine::appendMessage(std::size_t keep, const char* format, std::va_list a
                                     : space + 1;
   const std::size_t visible = ::strnlen(start, formatted);
   if (visible <= space) {
-    length_ += visible;
+    text_.grow(visible);
   } else {
-    length_ += space;
+    text_.grow(space);
     constexpr char kCutMark[] = "...";
     const std::size_t markLength = space < 3 ? space : 3;
-    std::memcpy(text_ + length_ - markLength, kCutMark, markLength);
+    std::memcpy(text_.end() - markLength, kCutMark, markLength);
   }
-  text_[length_] = '\0';
+  terminate();
 }
 
-void LogLine::emit(const ErrorHandler& handle) { emitLogLine(handle, text_, length_); }
-
-StatusCode assembleLogLine(const ErrorHandler* handle, const char* text) {
-  if (handle == nullptr) return kStatusInvalidParameter;
-  if (!hasOutput(*handle)) return kStatusOk;
-  LogLine line(*handle);
+void assembleLogLine(const ErrorHandler& handle, const char* text) {
+  if (!hasOutput(handle)) return;
+  LogLine line(handle);
   line.append(text, std::strlen(text));
-  line.emit(*handle);
-  return kStatusOk;
+  emitLogLine(handle, line);
 }
 
-void emitLogLine(const ErrorHandler& handle, char* line, std::size_t length) {
-  line[length] = '\n';
-  line[length + 1] = '\0';
-  emitLines(handle, line, length + 1);
-  line[length] = '\0';
+void emitLogLine(const ErrorHandler& handle, LogLine& line) {
+  // The newline goes into the first spare byte for the write, where the
+  // line's NUL stood.
+  char* const end = line.text_.end();
+  *end = '\n';
+  emitLines(handle, line.text(), line.length() + 1);
+  *end = '\0';
 }
 
 void emitLines(const ErrorHandler& handle, const char* lines, std::size_t size) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fixed_text.h"
 #include "handle.h"
 #include "platform.h"
 
@@ -23,8 +24,8 @@ constexpr std::size_t kTimeStampLength = 19;
 void formatTimeStamp(std::int64_t t, char* out);
 
 // A line under construction: "MM/DD/YYYY HH:MM:SS [name:pid:tid] " followed by
-// the message, never longer than kLineCapacity characters. The buffer keeps
-// room behind the text for the newline that output adds.
+// the message, never longer than kLineCapacity characters and always
+// NUL-terminated.
 class LogLine {
  public:
   explicit LogLine(const ErrorHandler& handle);
@@ -38,16 +39,17 @@ class LogLine {
   // NUL, as any C string does.
   void appendMessage(std::size_t keep, const char* format, std::va_list args);
 
-  const char* text() const { return text_; }
-  std::size_t length() const { return length_; }
-  std::size_t room() const { return kLineCapacity - length_; }
-
-  // Writes the line to the handle's channels.
-  void emit(const ErrorHandler& handle);
+  const char* text() const { return text_.text(); }
+  std::size_t length() const { return text_.length(); }
+  std::size_t room() const { return text_.room(); }
 
  private:
-  char text_[kLineCapacity + 2];
-  std::size_t length_ = 0;
+  friend void emitLogLine(const ErrorHandler& handle, LogLine& line);
+  void terminate() { *text_.end() = '\0'; }
+
+  // Two spare bytes: the message formatter's character past the edge with
+  // its NUL, and the newline that output adds with its NUL.
+  FixedText<kLineCapacity, 2> text_;
 };
 
 // Whole lines that reach the handle's channels as one piece: one write on
@@ -77,15 +79,14 @@ class LogBlock {
   std::size_t length_ = 0;
 };
 
-// Puts time, name, process and thread in front of text and writes the line.
-// Returns 0x0402 for a null handle, otherwise 0 whatever became of the output.
-StatusCode assembleLogLine(const ErrorHandler* handle, const char* text);
+// Puts time, name, process and thread in front of text and writes the line;
+// whatever becomes of the output, nothing is reported.
+void assembleLogLine(const ErrorHandler& handle, const char* text);
 
-// Writes line (length characters) with a newline to the console, flushing
-// it, and then appends it to the log file. line[length] and line[length + 1]
-// must be writable; they hold the newline while it is written. Failures are
-// not reported: a lost file line is simply tried again with the next line.
-void emitLogLine(const ErrorHandler& handle, char* line, std::size_t length);
+// Writes the line with a newline to the console, flushing it, and then
+// appends it to the log file. Failures are not reported: a lost file line is
+// simply tried again with the next line.
+void emitLogLine(const ErrorHandler& handle, LogLine& line);
 
 // Writes size bytes of whole lines, each already ended by its newline, to the
 // console and then to the log file, each channel in one piece.

@@ -2,8 +2,8 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "digits.h"
 #include "errorlog.h"
+#include "fixed_text.h"
 #include "handle.h"
 #include "hex_dump.h"
 #include "log_line.h"
@@ -41,41 +41,9 @@ bool admit(const ErrorHandler* handle, std::uint8_t level, const char* format,
   return hasOutput(*handle);
 }
 
-// A short text built in place; the pieces that follow a message.
-class Suffix {
- public:
-  void append(const char* text, std::size_t length) {
-    if (length > kLineCapacity - length_) length = kLineCapacity - length_;
-    std::memcpy(text_ + length_, text, length);
-    length_ += length;
-  }
-  void append(const char* text) { append(text, std::strlen(text)); }
-
-  void appendHex(std::uint32_t value) {
-    char digits[kMaxDigits];
-    append(digits, putUnsigned(digits, value, 16));
-  }
-
-  void appendDecimal(std::int64_t value) {
-    if (value < 0) append("-", 1);
-    const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                              : static_cast<std::uint64_t>(value);
-    char digits[kMaxDigits];
-    append(digits, putUnsigned(digits, magnitude));
-  }
-
-  // Room at the end for the operating system's text, which is written there.
-  char* end() { return text_ + length_; }
-  std::size_t room() const { return kLineCapacity - length_; }
-  void grow(std::size_t length) { length_ += length; }
-
-  const char* text() const { return text_; }
-  std::size_t length() const { return length_; }
-
- private:
-  char text_[kLineCapacity + 1];
-  std::size_t length_ = 0;
-};
+// The pieces that follow a message: the status code and its text, the
+// error number and the system's text, the data length.
+using Suffix = FixedText<kLineCapacity>;
 
 // Builds "<head><message><suffix>" in line. The caller's message is what
 // gets cut when the line is too long, so the suffix with the status code,
@@ -92,7 +60,7 @@ void writeMessage(const ErrorHandler& handle, const char* head, std::size_t head
                   const Suffix* suffix, const char* format, std::va_list args) {
   LogLine line(handle);
   buildMessage(line, head, headLength, suffix, format, args);
-  line.emit(handle);
+  emitLogLine(handle, line);
 }
 
 }  // namespace
@@ -118,7 +86,7 @@ ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logErrMsg(const ErrorHandler* handle, S
   platform::PreservedErrors preserved;
   Suffix suffix;
   suffix.append(" - (0x");
-  suffix.appendHex(code);
+  suffix.appendUnsigned(code, 16);
   suffix.append(") ");
   suffix.append(getErrorDescription(code));
   std::va_list args;
@@ -137,7 +105,7 @@ ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logSysErrMsg(const ErrorHandler* handle
   platform::PreservedErrors preserved;
   Suffix suffix;
   suffix.append(" - syserr: (");
-  suffix.appendDecimal(error);
+  suffix.appendSigned(error);
   suffix.append(") ");
   suffix.grow(platform::errorText(error, suffix.end(), suffix.room() + 1));
   std::va_list args;
@@ -155,7 +123,7 @@ ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logDataMsg(const ErrorHandler* handle,
   platform::PreservedErrors preserved;
   Suffix suffix;
   suffix.append(" (DATA length ");
-  suffix.appendDecimal(length);
+  suffix.appendUnsigned(length);
   suffix.append(")");
   // The header line and its dump lines go out as one block, so no line of
   // another writer falls between them and a reader knows which bytes

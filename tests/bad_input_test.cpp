@@ -32,8 +32,8 @@ namespace {
 
 constexpr std::size_t kLineCapacity = 255;
 constexpr std::size_t kSixtyFourKiB = 64 * 1024;
-constexpr StatusCode kSystemError = 0x0105;
-constexpr StatusCode kPathTooLong = 0x0113;
+using testsupport::kSystemError;
+using testsupport::kPathTooLong;
 
 // A NUL-terminated copy in a heap block of exactly its size.
 std::unique_ptr<char[]> exactString(const std::string& text) {
@@ -257,10 +257,7 @@ TEST(HugeMessages, SixtyFourKiBOfDataIsDumpedWholeWithWideningOffsets) {
   const std::string fileText =
       fileContent.substr(fileContent.find('\n') + 1);  // after the start line
   for (const std::string* output : {&console, &fileText}) {
-    std::vector<std::string> lines = testsupport::splitLines(*output);
-    for (std::string& line : lines) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-    }
+    const std::vector<std::string> lines = testsupport::textLines(*output);
     ASSERT_EQ(lines.size(), 1 + (length + 15) / 16);
     const std::string suffix = "d... (DATA length " + std::to_string(length) + ")";
     EXPECT_EQ(lines[0].size(), kLineCapacity);

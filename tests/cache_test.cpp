@@ -36,10 +36,7 @@ namespace {
 // removed; raw lines come back unmatched.
 std::vector<ParsedLine> parsedLines(const std::string& path) {
   std::vector<ParsedLine> lines;
-  for (std::string line : testsupport::splitLines(testsupport::readFile(path))) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(parseLine(line));
-  }
+  for (const std::string& line : testsupport::fileLines(path)) lines.push_back(parseLine(line));
   return lines;
 }
 

@@ -109,10 +109,9 @@ TEST(ManyWriters, DataMessagesArriveInBlocksThatNoOtherLineSplits) {
   const std::regex header(R"(^id(\d+) t\d+ n\d+ \(DATA length (\d+)\)$)");
   std::uint32_t previous = UINT32_MAX;  // the message of the line before
   std::size_t lineNumber = 0;
-  for (std::string line : testsupport::splitLines(testsupport::readFile(path))) {
+  for (const std::string& line : testsupport::fileLines(path)) {
     ++lineNumber;
     SCOPED_TRACE("line " + std::to_string(lineNumber) + ": " + line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     const testsupport::ParsedLine parsed = testsupport::parseLine(line);
     std::smatch match;
     if (parsed.matched && std::regex_match(parsed.text, match, header)) {

@@ -204,10 +204,8 @@ TEST(HandlerSettings, EachSettingTakesEffect) {
     EXPECT_EQ(testsupport::messageTexts(console), c.consoleTexts);
     if (c.file) {
       EXPECT_EQ(textsAfterStart(settings.filePath), c.fileTexts);
-      std::vector<std::string> lines =
-          testsupport::splitLines(testsupport::readFile(settings.filePath));
+      const std::vector<std::string> lines = testsupport::fileLines(settings.filePath);
       ASSERT_FALSE(lines.empty());
-      if (!lines[0].empty() && lines[0].back() == '\r') lines[0].pop_back();
       EXPECT_EQ(testsupport::parseLine(lines[0]).name, c.shownName);
     }
   }

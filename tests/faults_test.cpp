@@ -310,9 +310,7 @@ TEST(SharedHandle, ThirtyTwoLoggersAndHandlesCreatedAndDestroyedBesideThem) {
   std::vector<int> nextChurn(kChurners, 0);
   std::map<std::string, int> startLines;
   std::size_t bad = 0;
-  for (const std::string& raw : testsupport::splitLines(testsupport::readFile(path))) {
-    std::string line = raw;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : testsupport::fileLines(path)) {
     const testsupport::ParsedLine parsed = testsupport::parseLine(line);
     std::smatch match;
     if (parsed.matched && parsed.text == "Error Log started") {

@@ -18,9 +18,9 @@ using testsupport::TempDir;
 
 namespace {
 
-constexpr StatusCode kInvalidParameter = 0x0402;
-constexpr StatusCode kPathTooLong = 0x0113;
-constexpr StatusCode kSystemError = 0x0105;
+using testsupport::kInvalidParameter;
+using testsupport::kPathTooLong;
+using testsupport::kSystemError;
 
 // The tests run with TZ set to India's zone, five and a half hours ahead of
 // UTC all year; the expected stamps are worked out from UTC by hand so that

@@ -36,10 +36,7 @@ std::string documentText() {
 // The lines of the fenced block that follows the line "<!-- <marker> -->";
 // empty when there is no such block.
 std::vector<std::string> fencedBlock(const std::string& document, const std::string& marker) {
-  std::vector<std::string> lines = testsupport::splitLines(document);
-  for (std::string& line : lines) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-  }
+  const std::vector<std::string> lines = testsupport::textLines(document);
   const std::string markerLine = "<!-- " + marker + " -->";
   std::vector<std::string> block;
   for (std::size_t i = 0; i < lines.size(); ++i) {

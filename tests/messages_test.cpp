@@ -22,7 +22,7 @@ using testsupport::TempDir;
 
 namespace {
 
-constexpr StatusCode kInvalidParameter = 0x0402;
+using testsupport::kInvalidParameter;
 
 // A handle on the console and a file in a fresh folder; the console is
 // captured while run() executes the calls.
@@ -342,8 +342,7 @@ TEST(Messages, DataMessagesAroundTheBlockSizeAreDumpedByteForByte) {
   // byte for byte.
   std::string actual;
   const std::regex header(R"(^(.{0,6}).* \(DATA length (\d+)\)$)");
-  for (std::string line : testsupport::splitLines(testsupport::readFile(path))) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : testsupport::fileLines(path)) {
     const testsupport::ParsedLine parsed = testsupport::parseLine(line);
     std::smatch match;
     if (!parsed.matched) {

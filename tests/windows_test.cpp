@@ -33,7 +33,7 @@ using testsupport::TempDir;
 
 namespace {
 
-constexpr StatusCode kSystemError = 0x0105;
+using testsupport::kSystemError;
 
 // text as a text-mode file stores it: every '\n' as CR LF.
 std::string asFileText(const std::string& text) {

@@ -16,6 +16,13 @@
 
 namespace testsupport {
 
+// The codes the library returns where a test expects one, by the values
+// callers rely on (the header's named constants are checked against these
+// values on their own).
+constexpr StatusCode kInvalidParameter = 0x0402;
+constexpr StatusCode kSystemError = 0x0105;
+constexpr StatusCode kPathTooLong = 0x0113;
+
 inline ErrorHandlerConfig makeConfig(std::uint8_t level, bool console, const std::string* path,
                                      const char* name = "TEST") {
   ErrorHandlerConfig config{};

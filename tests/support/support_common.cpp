@@ -60,6 +60,16 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
+std::vector<std::string> textLines(const std::string& text) {
+  std::vector<std::string> lines = splitLines(text);
+  for (std::string& line : lines) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  }
+  return lines;
+}
+
+std::vector<std::string> fileLines(const std::string& path) { return textLines(readFile(path)); }
+
 int runChild(const std::vector<std::string>& args, const std::string& stdoutPath) {
   ChildProcess child(args, stdoutPath);
   return child.wait();

@@ -34,6 +34,13 @@ bool fileExists(const std::string& path);
 // Splits text at '\n'; a last line without '\n' is kept as it is.
 std::vector<std::string> splitLines(const std::string& text);
 
+// The lines of text as splitLines gives them, each without the CR of a
+// CR LF line end (Windows' text files and console).
+std::vector<std::string> textLines(const std::string& text);
+
+// The lines of a file, as textLines gives them.
+std::vector<std::string> fileLines(const std::string& path);
+
 // The line terminator of the platform's text files: "\n" or "\r\n".
 const char* fileLineEnd();
 

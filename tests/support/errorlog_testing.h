@@ -34,6 +34,25 @@ inline ErrorHandlerConfig makeConfig(std::uint8_t level, bool console, const std
   return config;
 }
 
+// A handle on a log file at level 2, destroyed with the object.
+class FileHandle {
+ public:
+  explicit FileHandle(const std::string& path, const char* name = "TEST") {
+    ErrorHandlerConfig config = makeConfig(2, false, &path, name);
+    created_ = createErrorHandler(&handle_, &config);
+  }
+  ~FileHandle() { destroyErrorHandler(&handle_); }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  bool ok() const { return created_ == 0 && handle_ != nullptr; }
+  const ErrorHandler* get() const { return handle_; }
+
+ private:
+  ErrorHandler* handle_ = nullptr;
+  StatusCode created_ = 0;
+};
+
 // Runs body with standard output captured and returns what it printed.
 template <class Body>
 std::string captureConsole(Body&& body) {
@@ -57,6 +76,14 @@ inline ParsedLine parseLine(const std::string& line) {
     parsed = {true, match[1], match[2], match[3], match[4], match[5]};
   }
   return parsed;
+}
+
+// The parsed lines of a log file, without the CR of Windows' line ends;
+// lines that are not timestamped come back unmatched.
+inline std::vector<ParsedLine> parsedLines(const std::string& path) {
+  std::vector<ParsedLine> lines;
+  for (const std::string& line : fileLines(path)) lines.push_back(parseLine(line));
+  return lines;
 }
 
 // The text of every timestamped line in output, in order, with any CR of

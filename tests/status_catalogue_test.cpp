@@ -481,6 +481,13 @@ class ReferenceDescription {
   const char* pending_ = scanStatusCodes(0x80000000);
 };
 
+// The same text, compared by its characters: a table's texts are constants
+// that each file may fold into its own copy, and where the linker does not
+// merge equal literals (mingw-w64) one entry's text has several addresses.
+bool sameText(const char* a, const char* b) {
+  return a == b || (a != nullptr && b != nullptr && std::strcmp(a, b) == 0);
+}
+
 class SearchDifferential : public ::testing::Test {
  protected:
   // Compares getErrorDescription on code with each combination of the
@@ -491,11 +498,13 @@ class SearchDifferential : public ::testing::Test {
       const StatusCode variant = base | kind;
       const char* got = getErrorDescription(variant);
       const char* want = reference_(variant);
-      if (got != want) record(variant, "getErrorDescription", got, want);
+      if (!sameText(got, want)) record(variant, "getErrorDescription", got, want);
     }
     const char* gotMessage = errorlog::lookupFirmwareMessage(code);
     const char* wantMessage = scanFirmwareMessages(code);
-    if (gotMessage != wantMessage) record(code, "lookupFirmwareMessage", gotMessage, wantMessage);
+    if (!sameText(gotMessage, wantMessage)) {
+      record(code, "lookupFirmwareMessage", gotMessage, wantMessage);
+    }
     ++checked_;
   }
 

@@ -157,19 +157,25 @@ TEST(ForkedChild, ThreadsItStartsShowTheirOwnIds) {
 
 // ------------------------------------------------------------------ time
 
+namespace {
+
+// Zones of different offsets, written as POSIX TZ strings, which need no
+// time-zone database. They count hours west of UTC: "IST-5:30" is 5:30 ahead.
+struct Zone {
+  const char* tz;
+  long offsetSeconds;  // east of UTC
+};
+constexpr Zone kUtc{"UTC0", 0};
+constexpr Zone kIndia{"IST-5:30", 5 * 3600 + 30 * 60};
+constexpr Zone kNewfoundland{"NST3:30", -(3 * 3600 + 30 * 60)};
+constexpr Zone kHawaii{"HST10", -10 * 3600};
+
+}  // namespace
+
 TEST(TimeStamp, IsTheLocalTimeOfTheCallInTheZoneSetBeforeTheProcessStarts) {
-  struct Zone {
-    const char* tz;
-    long offsetSeconds;  // east of UTC
-  };
-  // POSIX TZ strings count hours west of UTC: "IST-5:30" is 5:30 ahead.
-  const Zone zones[] = {{"UTC0", 0},
-                        {"IST-5:30", 5 * 3600 + 30 * 60},
-                        {"NST3:30", -(3 * 3600 + 30 * 60)},
-                        {"HST10", -10 * 3600}};
   TempDir dir;
   int index = 0;
-  for (const Zone& zone : zones) {
+  for (const Zone& zone : {kUtc, kIndia, kNewfoundland, kHawaii}) {
     const std::string path = dir.file("zone" + std::to_string(index++) + ".log");
     const std::time_t before = std::time(nullptr);
     testsupport::ChildProcess child({"start", path, "0", "ZONE"}, "",
@@ -187,15 +193,7 @@ TEST(TimeStamp, IsTheLocalTimeOfTheCallInTheZoneSetBeforeTheProcessStarts) {
 }
 
 TEST(TimeStamp, FollowsAZoneTheProgramSwitchesToWithinOneSecond) {
-  struct Zone {
-    const char* tz;
-    long offsetSeconds;  // east of UTC
-  };
-  const Zone zones[] = {{"UTC0", 0},
-                        {"IST-5:30", 5 * 3600 + 30 * 60},
-                        {"NST3:30", -(3 * 3600 + 30 * 60)},
-                        {"UTC0", 0},
-                        {"HST10", -10 * 3600}};
+  const Zone zones[] = {kUtc, kIndia, kNewfoundland, kUtc, kHawaii};
   const char* const original = std::getenv("TZ");
   const std::string restore = original != nullptr ? original : "UTC0";
   TempDir dir;

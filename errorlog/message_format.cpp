@@ -50,7 +50,8 @@ class BoundedText {
 
 enum class Length { kNone, kChar, kShort, kLong, kLongLong, kSize };
 
-void putNumber(BoundedText& text, unsigned long long value, unsigned base, bool upper) {
+// inline: kept in the formatting loop, a call less for every number.
+inline void putNumber(BoundedText& text, unsigned long long value, unsigned base, bool upper) {
   char digits[kMaxDigits];
   text.put(digits, putUnsigned(digits, value, base, upper));
 }

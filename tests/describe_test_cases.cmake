@@ -291,9 +291,10 @@ ${raid_level_meaning}@LOG_LINE_4@
 @LOG_LINE_5@
 @LOG_LINE_6@
 ")
-# Lines of every kind, some with Windows line ends, a name with ':' and ']'
-# in it, a message that goes on over a second line, and lines that are no
-# log lines at all.
+# Lines of every kind, some with Windows line ends, names with ':' and ']'
+# in them (the longest name that fits wins, as in the documented
+# expression), a message that goes on over a second line, and lines that
+# are no log lines at all.
 set(log_lines
 "not a log line, kept
 12/22/2026 15:38:30 [RAIDCTL:6457:6457] Error Log started
@@ -307,6 +308,7 @@ set(log_lines
 0000-0001: 84 5e
 12/22/2026 15:38:32 [RAIDCTL:6457:6457] a message
 that goes on
+12/22/2026 15:38:32 [x:1:2] y:55:66] ERR the longest name - (0x45845e02) invalid RAID level
 12/22/2026 15:38:32 [RAIDCTL:6457:6457] ERR a message - (0x45845e02) invalid RAID level")
 set(read_failed_meaning
 "    warning: \"success\" is the firmware's common result for ascq 0x00 and may not describe this error: asc 0x11 is a standard one\r
@@ -327,7 +329,8 @@ ${read_failed_meaning}12/22/2026 15:38:30 [RAIDCTL:6457:6460] ERR open of /dev/s
 0000-0001: 84 5e
 12/22/2026 15:38:32 [RAIDCTL:6457:6457] a message
 that goes on
-12/22/2026 15:38:32 [RAIDCTL:6457:6457] ERR a message - (0x45845e02) invalid RAID level
+12/22/2026 15:38:32 [x:1:2] y:55:66] ERR the longest name - (0x45845e02) invalid RAID level
+${raid_level_meaning}12/22/2026 15:38:32 [RAIDCTL:6457:6457] ERR a message - (0x45845e02) invalid RAID level
 ${raid_level_meaning}")
 describe_case(log_lines_of_every_kind_errors_only ARGS --log - --errors STDIN "${log_lines}\n"
   EXACT EXIT 0 STDOUT
@@ -339,10 +342,13 @@ ${read_failed_meaning}12/22/2026 15:38:30 [RAIDCTL:6457:6460] ERR open of /dev/s
 12/22/2026 15:38:31 [RAIDCTL:6457:6457] ERR text that is not the code's - (0x45845e02) invalid raid level
 12/22/2026 15:38:31 [RAIDCTL:6457:6457] sense data (DATA length 2)
 0000-0001: 84 5e
-12/22/2026 15:38:32 [RAIDCTL:6457:6457] ERR a message - (0x45845e02) invalid RAID level
+12/22/2026 15:38:32 [x:1:2] y:55:66] ERR the longest name - (0x45845e02) invalid RAID level
+${raid_level_meaning}12/22/2026 15:38:32 [RAIDCTL:6457:6457] ERR a message - (0x45845e02) invalid RAID level
 ${raid_level_meaning}")
-# A line longer than the tool reads at once passes through whole.
-string(REPEAT "0123456789abcdef" 5000 long_line)
+# A line longer than the tool reads at once passes through whole, and is no
+# log line even when it looks like one.
+string(REPEAT "0123456789abcdef" 5000 long_text)
+set(long_line "12/22/2026 15:38:32 [R:1:1] ERR ${long_text} - (0x45845e02) invalid RAID level")
 describe_case(log_with_a_long_line ARGS --log - STDIN
   "${long_line}\n12/22/2026 15:38:32 [R:1:1] ERR x - (0x45845e02) invalid RAID level\n${long_line}"
   EXACT EXIT 0 STDOUT

@@ -5,6 +5,8 @@
 #   include/   errorlog.h and errorlog.hpp
 #   lib/cmake/errorlog/   the CMake package, target errorlog::errorlog
 #   lib/pkgconfig/        errorlog.pc
+# and, from tools/, bin/errorlog-describe and its manual page
+# share/man/man1/errorlog-describe.1 (not on Windows).
 # (lib and the rest as GNUInstallDirs names them for the platform.)
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)

@@ -20,7 +20,7 @@ if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
   exit 2
 fi
 dir=build-fuzz
-targets=(firmware_codes_fuzzer hex_dump_fuzzer messages_fuzzer)
+targets=(firmware_codes_fuzzer hex_dump_fuzzer messages_fuzzer describe_input_fuzzer)
 
 if ! command -v clang++ >/dev/null 2>&1; then
   if [[ ${ERRORLOG_REQUIRE_FUZZ:-0} == 1 ]]; then

@@ -1,0 +1,74 @@
+# Runs the support examples of the README as shown. A block after
+#   <!-- describe-file NAME -->   is written to the file NAME;
+#   <!-- describe-run -->         holds "$ <command>" (with the lines of a
+#       here-document up to its EOF), then exactly what it prints.
+# Each command runs with sh in one fresh work folder, errorlog-describe
+# found on the PATH, and must succeed with nothing on standard error.
+#   cmake -DREADME=<README.md> -DTOOL_DIR=<folder> -DWORK=<folder> -P describe_readme_test.cmake
+cmake_minimum_required(VERSION 3.16)
+foreach(required README TOOL_DIR WORK)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "${required} must be given")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(READ ${README} text)
+
+# Splits text after the first marker: head holds the text up to the end of
+# the marker, tail the rest. Fails with problem when there is no marker.
+function(split_after text marker head_var tail_var problem)
+  string(FIND "${text}" "${marker}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${problem}")
+  endif()
+  string(LENGTH "${marker}" length)
+  math(EXPR at "${at} + ${length}")
+  string(SUBSTRING "${text}" 0 ${at} head)
+  string(SUBSTRING "${text}" ${at} -1 tail)
+  set(${head_var} "${head}" PARENT_SCOPE)
+  set(${tail_var} "${tail}" PARENT_SCOPE)
+endfunction()
+
+set(rest "${text}")
+set(runs 0)
+while(TRUE)
+  string(REGEX MATCH "<!-- describe-(file [^ ]+|run) -->" marker "${rest}")
+  if(NOT marker)
+    break()
+  endif()
+  split_after("${rest}" "${marker}" skipped rest "")
+  split_after("${rest}" "```\n" skipped rest "${marker} in ${README} has no block after it")
+  split_after("${rest}" "\n```" block rest "a block of ${README} has no end")
+  string(REGEX REPLACE "```$" "" block "${block}")
+  if(marker MATCHES "describe-file ([^ ]+)")
+    file(WRITE ${WORK}/${CMAKE_MATCH_1} "${block}")
+    continue()
+  endif()
+
+  # "$ command\n", with a here-document's lines up to EOF; the rest is the
+  # output.
+  if(NOT block MATCHES "^\\$ ([^\n]*)\n")
+    message(FATAL_ERROR "a describe-run block does not start with \"$ \":\n${block}")
+  endif()
+  set(command "${CMAKE_MATCH_1}")
+  split_after("${block}" "\n" skipped expected "")
+  if(command MATCHES "<<'EOF'$")
+    split_after("${expected}" "EOF\n" here_document expected
+                "the here-document of [${command}] has no EOF line")
+    string(APPEND command "\n${here_document}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=${TOOL_DIR}:$ENV{PATH}" sh -c "${command}"
+    WORKING_DIRECTORY ${WORK}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL expected)
+    message(FATAL_ERROR "README example [${command}]: exit status ${status}\n"
+      "standard error: [${err}]\nstandard output:\n[${out}]\nthe README shows:\n[${expected}]")
+  endif()
+  math(EXPR runs "${runs} + 1")
+endwhile()
+if(runs EQUAL 0)
+  message(FATAL_ERROR "${README} has no describe-run example")
+endif()
+message(STATUS "${runs} examples ran as the README shows them")
+file(REMOVE_RECURSE ${WORK})

@@ -1,5 +1,5 @@
-// The lookups of the status code catalogue, and the build's checks of its
-// two tables (status_tables.h).
+// The lookups of the status code catalogue in its two tables
+// (status_tables.cpp).
 #include "status_catalogue.h"
 
 #include <algorithm>
@@ -8,78 +8,6 @@
 namespace errorlog {
 
 namespace {
-
-constexpr bool statusCodesAscend() {
-  for (std::size_t i = 1; i < std::size(kStatusCodes); ++i) {
-    if (kStatusCodes[i - 1].code >= kStatusCodes[i].code) return false;
-  }
-  return true;
-}
-
-constexpr bool firmwareMessagesAscend() {
-  for (std::size_t i = 1; i < std::size(kFirmwareMessages); ++i) {
-    const FirmwareMessageEntry& prev = kFirmwareMessages[i - 1];
-    const FirmwareMessageEntry& next = kFirmwareMessages[i];
-    if (firmwareMessageKey(prev.asc, prev.ascq) >= firmwareMessageKey(next.asc, next.ascq)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Common ASCQs are looked up under ASC 0 only, so an entry with a common
-// ASCQ under any other ASC could never be found.
-constexpr bool firmwareMessagesReachable() {
-  for (const FirmwareMessageEntry& entry : kFirmwareMessages) {
-    if (entry.ascq <= kLastCommonAscq && entry.asc != 0) return false;
-  }
-  return true;
-}
-
-template <typename Entry, std::size_t N>
-constexpr bool allTextsPresent(const Entry (&table)[N]) {
-  for (const Entry& entry : table) {
-    if (entry.text == nullptr || entry.text[0] == '\0') return false;
-  }
-  return true;
-}
-
-static_assert(std::size(kStatusCodes) == kStatusCodeCount, "status code count");
-static_assert(std::size(kFirmwareMessages) == kFirmwareMessageCount, "firmware message count");
-static_assert(statusCodesAscend(), "status codes must strictly ascend: no duplicates, no disorder");
-static_assert(firmwareMessagesAscend(),
-              "firmware messages must strictly ascend by ASC and ASCQ: no duplicates");
-static_assert(firmwareMessagesReachable(), "every firmware message must be reachable");
-static_assert(allTextsPresent(kStatusCodes) && allTextsPresent(kFirmwareMessages),
-              "every entry needs its text");
-
-// The position of a code that the lookups depend on, fixed at build time.
-constexpr std::size_t statusIndex(StatusCode code) {
-  for (std::size_t i = 0; i < std::size(kStatusCodes); ++i) {
-    if (kStatusCodes[i].code == code) return i;
-  }
-  return std::size(kStatusCodes);
-}
-
-constexpr StatusCode kUnknownErrorCode = 0x00000001;
-
-constexpr std::size_t kUnknownErrorIndex = statusIndex(kUnknownErrorCode);
-// The texts of a firmware result the table lacks and of a pending request
-// stand under the kind's bits alone.
-constexpr std::size_t kFirmwareErrorIndex = statusIndex(firmware::kKind);
-constexpr std::size_t kPendingIndex = statusIndex(firmware::kPendingBit);
-static_assert(kUnknownErrorIndex < kStatusCodeCount, "the table must hold \"unknown error\"");
-static_assert(kFirmwareErrorIndex < kStatusCodeCount,
-              "the table must hold the text of unlisted firmware results");
-static_assert(kPendingIndex < kStatusCodeCount, "the table must hold the pending text");
-
-constexpr bool libraryCodesListed() {
-  for (StatusCode code : kLibraryStatusCodes) {
-    if (statusIndex(code) == std::size(kStatusCodes)) return false;
-  }
-  return true;
-}
-static_assert(libraryCodesListed(), "every code the library returns must have its text");
 
 // The text of code, or null when the table lacks it.
 const char* findStatusText(StatusCode code) noexcept {

@@ -1,6 +1,6 @@
 // The status codes the library itself returns, and the layout of a firmware
 // error code: one home for both, beside the catalogue that describes them
-// (status_catalogue.cpp checks at build time that each code is in it).
+// (status_tables.cpp checks at build time that each code is in it).
 #ifndef ERRORLOG_STATUS_CODES_H
 #define ERRORLOG_STATUS_CODES_H
 

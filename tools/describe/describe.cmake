@@ -15,8 +15,13 @@ target_sources(errorlog-describe PRIVATE
   ${describe_dir}/log.cpp
   ${describe_dir}/sense.cpp
   $<IF:$<BOOL:${WIN32}>,${describe_dir}/describe_win.cpp,${describe_dir}/describe_posix.cpp>)
-# status_tables.h: the catalogue's two tables, for --list and --search.
+# The catalogue's two tables, for --list and --search: a shared library
+# keeps its own to itself, a static one brings them.
 target_include_directories(errorlog-describe PRIVATE ${PROJECT_SOURCE_DIR}/errorlog)
+get_target_property(describe_errorlog_type errorlog TYPE)
+if(describe_errorlog_type STREQUAL "SHARED_LIBRARY")
+  target_sources(errorlog-describe PRIVATE ${PROJECT_SOURCE_DIR}/errorlog/status_tables.cpp)
+endif()
 
 set(describe_sgutils FALSE)
 if(NOT ERRORLOG_SGUTILS STREQUAL "OFF")

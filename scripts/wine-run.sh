@@ -12,15 +12,16 @@
 # the caller's WINEPREFIX, or wine's default, is used.
 #
 # A prefix that does not exist yet is made with wineboot before the program
-# runs, once, however many runs start at the same time. --boot makes it and
-# runs nothing; its status says whether wine could make the prefix.
+# runs, once, however many runs start at the same time. --boot makes it (or
+# starts its server) and runs nothing; its status says whether wine could
+# make the prefix.
 #
 # Wine's background processes (wineserver, services, ...) inherit the
 # standard streams of whoever starts them first; when that is a test run by
 # ctest, ctest waits for those streams to close, which stalls every test or
-# hangs discovery. So the server is started here, if it is not running yet,
-# with its streams on /dev/null; scripts/test-windows.sh also boots each
-# prefix before any test runs.
+# hangs discovery. So they are started here, when the prefix's server is not
+# running yet, with their streams on /dev/null; scripts/test-windows.sh also
+# boots each prefix before any test runs.
 #
 # WINEDEBUG=-all keeps wine's diagnostics out of the output the tests check;
 # set WINEDEBUG yourself to see them. Mono and Gecko are never installed into
@@ -47,19 +48,25 @@ while [ $# -gt 0 ]; do
 done
 [ $boot_only = 1 ] || [ $# -gt 0 ] || usage
 
-wineserver -p </dev/null >/dev/null 2>&1
-
-# The mark is written once wineboot has made the prefix (the server keeps
-# the registry in memory, so no file of wine's own shows that in time).
-# Until then, one run boots the prefix under a lock beside it while the
-# others wait.
-if [ -n "${WINEPREFIX:-}" ] && [ ! -f "$WINEPREFIX/errorlog-booted" ]; then
+# Wine's first process in a newly started server starts the background
+# processes, which keep that process's standard streams. So whoever finds no
+# server starts it and boots the prefix with every stream on /dev/null (which
+# also makes a prefix that does not exist yet), under a lock beside the
+# prefix, while runs that start at the same time wait. The mark records that
+# wineboot made the prefix: the server keeps the registry in memory, so no
+# file of wine's own shows that in time.
+# The lock's descriptor is closed for wine's commands: the server and the
+# background processes would hold it, and the lock, for as long as they run.
+start_and_boot() {
+  if wineserver -p </dev/null >/dev/null 2>&1 9>&- || [ ! -f "$1/errorlog-booted" ]; then
+    wine wineboot </dev/null >/dev/null 2>&1 9>&- && : >"$1/errorlog-booted"
+  fi
+}
+if [ -n "${WINEPREFIX:-}" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
-  (
-    flock 9
-    [ -f "$WINEPREFIX/errorlog-booted" ] && exit 0
-    wine wineboot </dev/null >/dev/null 2>&1 && : >"$WINEPREFIX/errorlog-booted"
-  ) 9>"$WINEPREFIX.lock" || exit 1
+  (flock 9 && start_and_boot "$WINEPREFIX") 9>"$WINEPREFIX.lock" || exit 1
+else
+  wineserver -p </dev/null >/dev/null 2>&1
 fi
 [ $boot_only = 1 ] && exit 0
 

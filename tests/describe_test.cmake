@@ -24,7 +24,7 @@ function(describe_case name)
     return()
   endif()
   set(case_found TRUE PARENT_SCOPE)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "OUTPUT_TO_FULL;EXACT;EXAMPLE_LOG"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OUTPUT_TO_FULL;OUTPUT_TO_CLOSED_PIPE;EXACT;EXAMPLE_LOG"
     "EXIT;STDIN;FILE;STDOUT;STDOUT_MATCHES;STDERR" "ARGS")
 
   # @FILE@ in the arguments: the case's FILE text, or a log the example
@@ -57,14 +57,20 @@ function(describe_case name)
   if(arg_OUTPUT_TO_FULL)
     set(output_file /dev/full)
   endif()
-  execute_process(COMMAND ${EMULATOR} ${TOOL} ${arguments}
+  # A closed pipe: a reader that ends without reading a byte.
+  set(reader "")
+  if(arg_OUTPUT_TO_CLOSED_PIPE)
+    set(reader COMMAND ${CMAKE_COMMAND} -E true)
+  endif()
+  execute_process(COMMAND ${EMULATOR} ${TOOL} ${arguments} ${reader}
     INPUT_FILE ${work}/stdin OUTPUT_FILE ${output_file}
-    RESULT_VARIABLE status ERROR_VARIABLE err)
+    RESULTS_VARIABLE statuses ERROR_VARIABLE err)
+  list(GET statuses 0 status)
   # file(READ) takes a CR off a CR LF; an EXACT case compares the bytes.
   set(out "")
   set(out_bytes "")
   set(expected_bytes "")
-  if(NOT arg_OUTPUT_TO_FULL)
+  if(EXISTS ${work}/stdout)
     file(READ ${work}/stdout out)
     if(arg_EXACT)
       file(READ ${work}/stdout out_bytes HEX)

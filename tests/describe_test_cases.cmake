@@ -1,14 +1,16 @@
 # The cases of errorlog-describe, one CTest test each (describe.<name>), a
 # table for each mode:
 #   describe_case(<name> [ARGS <argument>...] [STDIN <text>]
-#                 [FILE <text> | EXAMPLE_LOG] [OUTPUT_TO_FULL] [EXACT]
+#                 [FILE <text> | EXAMPLE_LOG]
+#                 [OUTPUT_TO_FULL | OUTPUT_TO_CLOSED_PIPE] [EXACT]
 #                 EXIT <status> STDOUT <exact text> | STDOUT_MATCHES <regex>
 #                 [STDERR <regex>])
 # STDIN is the tool's standard input (empty when not given: never a
 # terminal). FILE is written to a file, EXAMPLE_LOG has the example program
 # write a log through the library; @FILE@ in ARGS names that file, and
 # @LOG_LINE_<n>@ in STDOUT stands for line n of the example's log.
-# OUTPUT_TO_FULL sends standard output to /dev/full. EXACT compares
+# OUTPUT_TO_FULL sends standard output to /dev/full, OUTPUT_TO_CLOSED_PIPE
+# into a pipe whose reader ends without reading. EXACT compares
 # standard output with its CRs. Without STDERR, standard error must stay
 # empty. Bad codes and sense data must leave standard output empty, so
 # nothing half-described reaches a report.
@@ -434,3 +436,7 @@ describe_case(sense_into_a_full_device ARGS --sense 2 ${sense_bytes} OUTPUT_TO_F
 describe_case(list_into_a_full_device ARGS --list OUTPUT_TO_FULL EXIT 1 STDOUT "" STDERR "${write_failure}")
 describe_case(log_into_a_full_device ARGS --log - STDIN "${long_line}\n${long_line}\n" OUTPUT_TO_FULL
   EXIT 1 STDOUT "" STDERR "${write_failure}")
+# More than any pipe holds, so the tool still writes when its reader is gone.
+string(REPEAT "${long_line}\n" 20 long_log)
+describe_case(log_into_a_closed_pipe ARGS --log - STDIN "${long_log}" OUTPUT_TO_CLOSED_PIPE
+  EXIT 1 STDOUT "" STDERR "cannot write to standard output")

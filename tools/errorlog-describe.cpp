@@ -332,6 +332,7 @@ int main(int argc, char** argv) {
     return kExitBadInput;
   }
 
+  describe::failWritesToBrokenPipes();
   Output out(stdout, "standard output");
   Problem problem;
   switch (request.mode) {

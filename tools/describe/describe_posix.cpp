@@ -1,4 +1,5 @@
 // The platform layer of errorlog-describe on POSIX systems.
+#include <signal.h>
 #include <unistd.h>
 
 #include "io.h"
@@ -9,5 +10,7 @@ bool standardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
 // POSIX streams never translate line ends.
 void useBinaryStandardStreams() {}
+
+void failWritesToBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
 
 }  // namespace describe

@@ -18,4 +18,7 @@ void useBinaryStandardStreams() {
   _setmode(_fileno(stdout), _O_BINARY);
 }
 
+// Windows has no SIGPIPE: such a write fails already.
+void failWritesToBrokenPipes() {}
+
 }  // namespace describe

@@ -73,6 +73,9 @@ bool standardInputIsTerminal();
 // Standard input and output as bytes, with no line-end translation, for
 // input that is written out unchanged.
 void useBinaryStandardStreams();
+// A write into a pipe whose reader has gone fails (EPIPE) rather than ending
+// the process by a signal, so that the tool says so and exits with 1.
+void failWritesToBrokenPipes();
 
 }  // namespace describe
 

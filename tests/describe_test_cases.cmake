@@ -296,57 +296,31 @@ ${raid_level_meaning}@LOG_LINE_4@
 # Lines of every kind, some with Windows line ends, names with ':' and ']'
 # in them (the longest name that fits wins, as in the documented
 # expression), a message that goes on over a second line, and lines that
-# are no log lines at all.
-set(log_lines
-"not a log line, kept
-12/22/2026 15:38:30 [RAIDCTL:6457:6457] Error Log started
-12/22/2026 15:38:30 [a:1]b:12:34] ERR read of block 7 failed - (0x43110002) success\r
-12/22/2026 15:38:30 [RAIDCTL:6457:6460] ERR open of /dev/sg3 failed - syserr: (2) No such file or directory\r\r
-\r
-12/22/2026 15:38:31 [RAIDCTL:6457:6457] ERR login failed - (0x4020) physical drive not found
-12/22/2026 15:38:31 [RAIDCTL:6457:6457] ERR text that is not the code's - (0x45845e02) invalid raid level
-12/22/2026 15:38:31 [RAIDCTL:6457:6457] sense data (DATA length 2)
-12/22/2026 15:38:31 [OTHER:1:1] a line of another writer
-0000-0001: 84 5e
-12/22/2026 15:38:32 [RAIDCTL:6457:6457] a message
-that goes on
-12/22/2026 15:38:32 [x:1:2] y:55:66] ERR the longest name - (0x45845e02) invalid RAID level
-12/22/2026 15:38:32 [RAIDCTL:6457:6457] ERR a message - (0x45845e02) invalid RAID level")
+# are no log lines at all; the file's last line has no line end.
+set(not_a_log_line "not a log line, kept\n")
+set(started "12/22/2026 15:38:30 [RAIDCTL:6457:6457] Error Log started\n")
+set(read_failed "12/22/2026 15:38:30 [a:1]b:12:34] ERR read of block 7 failed - (0x43110002) success\r\n")
 set(read_failed_meaning
 "    warning: \"success\" is the firmware's common result for ascq 0x00 and may not describe this error: asc 0x11 is a standard one\r
     completion status 0x02: CHECK CONDITION\r
     sense key 0x3: MEDIUM ERROR\r
     asc 0x11 ascq 0x00: ${unrecovered_read}\r
 ")
+set(system_error "12/22/2026 15:38:30 [RAIDCTL:6457:6460] ERR open of /dev/sg3 failed - syserr: (2) No such file or directory\r\r\n\r\n")
+set(not_firmware "12/22/2026 15:38:31 [RAIDCTL:6457:6457] ERR login failed - (0x4020) physical drive not found\n")
+set(not_the_codes_text "12/22/2026 15:38:31 [RAIDCTL:6457:6457] ERR text that is not the code's - (0x45845e02) invalid raid level\n")
+set(data_header "12/22/2026 15:38:31 [RAIDCTL:6457:6457] sense data (DATA length 2)\n")
+set(other_writer "12/22/2026 15:38:31 [OTHER:1:1] a line of another writer\n")
+set(dump_line "0000-0001: 84 5e\n")
+set(two_line_message "12/22/2026 15:38:32 [RAIDCTL:6457:6457] a message\nthat goes on\n")
+set(longest_name "12/22/2026 15:38:32 [x:1:2] y:55:66] ERR the longest name - (0x45845e02) invalid RAID level\n")
+set(last_line "12/22/2026 15:38:32 [RAIDCTL:6457:6457] ERR a message - (0x45845e02) invalid RAID level")
+set(log_lines "${not_a_log_line}${started}${read_failed}${system_error}${not_firmware}${not_the_codes_text}${data_header}${other_writer}${dump_line}${two_line_message}${longest_name}${last_line}")
 describe_case(log_lines_of_every_kind ARGS --log @FILE@ FILE "${log_lines}" EXACT EXIT 0 STDOUT
-"not a log line, kept
-12/22/2026 15:38:30 [RAIDCTL:6457:6457] Error Log started
-12/22/2026 15:38:30 [a:1]b:12:34] ERR read of block 7 failed - (0x43110002) success\r
-${read_failed_meaning}12/22/2026 15:38:30 [RAIDCTL:6457:6460] ERR open of /dev/sg3 failed - syserr: (2) No such file or directory\r\r
-\r
-12/22/2026 15:38:31 [RAIDCTL:6457:6457] ERR login failed - (0x4020) physical drive not found
-12/22/2026 15:38:31 [RAIDCTL:6457:6457] ERR text that is not the code's - (0x45845e02) invalid raid level
-12/22/2026 15:38:31 [RAIDCTL:6457:6457] sense data (DATA length 2)
-12/22/2026 15:38:31 [OTHER:1:1] a line of another writer
-0000-0001: 84 5e
-12/22/2026 15:38:32 [RAIDCTL:6457:6457] a message
-that goes on
-12/22/2026 15:38:32 [x:1:2] y:55:66] ERR the longest name - (0x45845e02) invalid RAID level
-${raid_level_meaning}12/22/2026 15:38:32 [RAIDCTL:6457:6457] ERR a message - (0x45845e02) invalid RAID level
-${raid_level_meaning}")
+  "${not_a_log_line}${started}${read_failed}${read_failed_meaning}${system_error}${not_firmware}${not_the_codes_text}${data_header}${other_writer}${dump_line}${two_line_message}${longest_name}${raid_level_meaning}${last_line}\n${raid_level_meaning}")
 describe_case(log_lines_of_every_kind_errors_only ARGS --log - --errors STDIN "${log_lines}\n"
   EXACT EXIT 0 STDOUT
-"not a log line, kept
-12/22/2026 15:38:30 [a:1]b:12:34] ERR read of block 7 failed - (0x43110002) success\r
-${read_failed_meaning}12/22/2026 15:38:30 [RAIDCTL:6457:6460] ERR open of /dev/sg3 failed - syserr: (2) No such file or directory\r\r
-\r
-12/22/2026 15:38:31 [RAIDCTL:6457:6457] ERR login failed - (0x4020) physical drive not found
-12/22/2026 15:38:31 [RAIDCTL:6457:6457] ERR text that is not the code's - (0x45845e02) invalid raid level
-12/22/2026 15:38:31 [RAIDCTL:6457:6457] sense data (DATA length 2)
-0000-0001: 84 5e
-12/22/2026 15:38:32 [x:1:2] y:55:66] ERR the longest name - (0x45845e02) invalid RAID level
-${raid_level_meaning}12/22/2026 15:38:32 [RAIDCTL:6457:6457] ERR a message - (0x45845e02) invalid RAID level
-${raid_level_meaning}")
+  "${not_a_log_line}${read_failed}${read_failed_meaning}${system_error}${not_firmware}${not_the_codes_text}${data_header}${dump_line}${longest_name}${raid_level_meaning}${last_line}\n${raid_level_meaning}")
 # A line longer than the tool reads at once passes through whole, and is no
 # log line even when it looks like one.
 string(REPEAT "0123456789abcdef" 5000 long_text)

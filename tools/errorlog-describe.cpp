@@ -188,19 +188,12 @@ Problem readStandardInput(AddLine addLine) {
 
 // The codes of a line of standard input, separated by blanks.
 Problem addCodesOfLine(std::string_view line, std::vector<StatusCode>* codes) {
-  std::size_t position = 0;
-  while (position < line.size()) {
-    const std::size_t start = line.find_first_not_of(" \t", position);
-    if (start == std::string_view::npos) break;
-    std::size_t end = line.find_first_of(" \t", start);
-    if (end == std::string_view::npos) end = line.size();
+  return describe::forEachToken(line, " \t", [codes](std::string_view token) {
     StatusCode code = 0;
-    const Problem problem = describe::parseCode(line.substr(start, end - start), &code);
-    if (!problem.empty()) return problem;
-    codes->push_back(code);
-    position = end;
-  }
-  return Problem();
+    Problem problem = describe::parseCode(token, &code);
+    if (problem.empty()) codes->push_back(code);
+    return problem;
+  });
 }
 
 // Every code is read before any is described, so that bad input leaves

@@ -68,6 +68,23 @@ class LineReader {
 // A line without the CRs that end it (a Windows line end read as bytes).
 std::string_view withoutTrailingCr(std::string_view line);
 
+// Calls take(token) on each run of text between separators, in order, and
+// stops at the first problem it returns.
+template <typename Take>
+Problem forEachToken(std::string_view text, std::string_view separators, Take take) {
+  std::size_t position = 0;
+  while (position < text.size()) {
+    const std::size_t start = text.find_first_not_of(separators, position);
+    if (start == std::string_view::npos) break;
+    std::size_t end = text.find_first_of(separators, start);
+    if (end == std::string_view::npos) end = text.size();
+    Problem problem = take(text.substr(start, end - start));
+    if (!problem.empty()) return problem;
+    position = end;
+  }
+  return Problem();
+}
+
 // Platform layer of the tool (describe_posix.cpp, describe_win.cpp).
 bool standardInputIsTerminal();
 // Standard input and output as bytes, with no line-end translation, for

@@ -108,19 +108,9 @@ Problem SenseParser::addLine(std::string_view given, bool fromArgument) {
 }
 
 Problem SenseParser::addBytes(std::string_view area, bool dumpOffsetsAllowed) {
-  std::size_t position = 0;
-  while (position < area.size()) {
-    const std::size_t start = area.find_first_not_of(" \t\r,:", position);
-    if (start == std::string_view::npos) break;
-    std::size_t end = area.find_first_of(" \t\r,:", start);
-    if (end == std::string_view::npos) end = area.size();
-    const std::string_view token = area.substr(start, end - start);
-    position = end;
-    Problem problem = dumpOffsetsAllowed && isDumpOffsets(token) ? startSegment(token)
-                                                                 : addToken(token);
-    if (!problem.empty()) return problem;
-  }
-  return Problem();
+  return forEachToken(area, " \t\r,:", [this, dumpOffsetsAllowed](std::string_view token) {
+    return dumpOffsetsAllowed && isDumpOffsets(token) ? startSegment(token) : addToken(token);
+  });
 }
 
 Problem SenseParser::addToken(std::string_view token) {

@@ -4,20 +4,24 @@
 #   cmake -DEMULATOR=<wine runner> -DCHILD=<errorlog_child.exe> -DWORK=<dir>
 #         -P file_size_limit_test.cmake
 # The limit is the host's (ulimit -f, with SIGXFSZ ignored), which the
-# program's own process inherits; wine's server is started first, outside
-# the limit, so it never runs under it.
+# program's own process inherits; wine's server and background processes
+# are started first (the runner's --boot), outside the limit, so they never
+# run under it. EMULATOR is the runner with its arguments, a list.
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(log ${WORK}/limit.log)
-execute_process(COMMAND wineserver -p RESULT_VARIABLE ignored
+execute_process(COMMAND ${EMULATOR} --boot RESULT_VARIABLE booted
                 INPUT_FILE /dev/null OUTPUT_QUIET ERROR_QUIET)
+if(NOT booted EQUAL 0)
+  message(FATAL_ERROR "wine could not start its prefix (${booted})")
+endif()
 
 foreach(limit_kib 2 3 5)
   file(REMOVE ${log})
   execute_process(
-    COMMAND bash -c "trap '' XFSZ; ulimit -f ${limit_kib}; exec \"$0\" \"$1\" lines \"$2\" 0 60"
-            ${EMULATOR} ${CHILD} Z:${log}
+    COMMAND bash -c "trap '' XFSZ; ulimit -f ${limit_kib}; exec \"$@\"" limited
+            ${EMULATOR} ${CHILD} lines Z:${log} 0 60
     RESULT_VARIABLE limited)
   execute_process(COMMAND ${EMULATOR} ${CHILD} lines Z:${log} 60 3 RESULT_VARIABLE unlimited)
   if(NOT limited EQUAL 0 OR NOT unlimited EQUAL 0)

@@ -103,8 +103,14 @@ fresh_prefix() {  # build-dir arch
 
 # A failing suite fails the leg once both architectures have run.
 failed=()
+# A test that fails is run once more before it counts: now and then wine
+# itself ends a test program with a crash on its way out, after every one
+# of its checks has passed (seen once under 32-bit wine with 15 programs at
+# once, and not again in 120 runs of the same test). A test that fails
+# twice fails the leg.
 run_suite() {  # build-dir architecture
-  ctest --test-dir "$1" --output-on-failure -j "$ctest_jobs" || failed+=("$2")
+  ctest --test-dir "$1" --output-on-failure -j "$ctest_jobs" --repeat until-pass:2 ||
+    failed+=("$2")
 }
 
 export WINEDEBUG=${WINEDEBUG:--all}

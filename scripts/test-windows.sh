@@ -106,7 +106,7 @@ failed=()
 # A test that fails is run once more before it counts: now and then wine
 # itself ends a test program with a crash on its way out, after every one
 # of its checks has passed (seen once under 32-bit wine with 15 programs at
-# once, and not again in 120 runs of the same test). A test that fails
+# once, and not again in 80 runs of the same test). A test that fails
 # twice fails the leg.
 run_suite() {  # build-dir architecture
   ctest --test-dir "$1" --output-on-failure -j "$ctest_jobs" --repeat until-pass:2 ||

@@ -69,8 +69,6 @@ class LogBlock {
   char* lineSpace();
   void commit(std::size_t length);
 
-  bool empty() const { return length_ == 0; }
-
   // Writes the block's lines to the handle's channels and empties it.
   void emit(const ErrorHandler& handle);
 

@@ -22,6 +22,8 @@
 #define ERRORLOG_TEST_POSIX_TOOLS 0  // a shell with grep, awk and sed
 #endif
 
+using testsupport::expressionAfter;
+using testsupport::fencedBlock;
 using testsupport::makeConfig;
 using testsupport::TempDir;
 
@@ -31,29 +33,6 @@ std::string documentText() {
   const std::filesystem::path beside =
       std::filesystem::path(testsupport::childProgram()).parent_path() / "log-format.md";
   return testsupport::readFile(beside.string());
-}
-
-// The lines of the fenced block that follows the line "<!-- <marker> -->";
-// empty when there is no such block.
-std::vector<std::string> fencedBlock(const std::string& document, const std::string& marker) {
-  const std::vector<std::string> lines = testsupport::textLines(document);
-  const std::string markerLine = "<!-- " + marker + " -->";
-  std::vector<std::string> block;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i] != markerLine) continue;
-    if (i + 1 >= lines.size() || lines[i + 1].rfind("```", 0) != 0) return block;
-    for (std::size_t j = i + 2; j < lines.size() && lines[j] != "```"; ++j) {
-      block.push_back(lines[j]);
-    }
-    return block;
-  }
-  return block;
-}
-
-// A one-line block: a regular expression.
-std::string expressionAfter(const std::string& document, const std::string& marker) {
-  const std::vector<std::string> block = fencedBlock(document, marker);
-  return block.size() == 1 ? block[0] : std::string();
 }
 
 class LogFormatDoc : public ::testing::Test {

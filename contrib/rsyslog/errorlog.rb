@@ -33,7 +33,9 @@ version=2
 # - An information message that starts with "ERR " and ends like an error
 #   reads as an error, as in docs/log-format.md; one that starts with "ERR "
 #   and does not reads as information, its message starting with "ERR ".
-# - The bytes of a dump line are not checked beyond its offsets.
+# - Checked loosely here, and exactly by the agent (errorlog-agent.conf):
+#   the date's digits, the name's length (8 at most), a dump line's offsets
+#   (4 digits at least) and its bytes. The time must be a valid HH:MM:SS.
 
 type=@hex:%..:string{"matching.permitted":[{"class":"hexdigit"}], "quoting.mode":"none", "quoting.escape.mode":"none", "matching.mode":"lazy"}%
 type=@code:%..:string{"matching.permitted":[{"class":"hexdigit"}, {"chars":"x"}], "quoting.mode":"none", "quoting.escape.mode":"none", "matching.mode":"lazy"}%

@@ -164,6 +164,29 @@ inline std::string dumpLines(const std::vector<std::uint8_t>& data) {
   return lines;
 }
 
+// The lines of the fenced block that follows the line "<!-- <marker> -->"
+// of a Markdown document; empty when there is no such block.
+inline std::vector<std::string> fencedBlock(const std::string& document, const std::string& marker) {
+  const std::vector<std::string> lines = textLines(document);
+  const std::string markerLine = "<!-- " + marker + " -->";
+  std::vector<std::string> block;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != markerLine) continue;
+    if (i + 1 >= lines.size() || lines[i + 1].rfind("```", 0) != 0) return block;
+    for (std::size_t j = i + 2; j < lines.size() && lines[j] != "```"; ++j) {
+      block.push_back(lines[j]);
+    }
+    return block;
+  }
+  return block;
+}
+
+// A one-line block: a regular expression; empty when there is none.
+inline std::string expressionAfter(const std::string& document, const std::string& marker) {
+  const std::vector<std::string> block = fencedBlock(document, marker);
+  return block.size() == 1 ? block[0] : std::string();
+}
+
 }  // namespace testsupport
 
 #endif  // ERRORLOG_TESTING_H

@@ -1,0 +1,748 @@
+// The rsyslog set-up of contrib/rsyslog, run for real: an agent and a
+// collector rsyslogd, each in the foreground with the shipped configuration
+// (paths, address and port set for the test), a work folder of its own and a
+// port on 127.0.0.1, and writers logging through the library. Every line of
+// the log files must reach the collector exactly once, in file order, as the
+// record that the regular expressions of docs/log-format.md make of it, so
+// the rule base cannot drift from that document.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "errorlog_testing.h"
+#include "test_support.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+
+namespace {
+
+const std::string kSourceDir = ERRORLOG_SOURCE_DIR;
+const std::string kWriter = ERRORLOG_COLLECTION_WRITER;
+
+// Every wait of these tests is bounded: a daemon that does not stop, or a
+// record that never arrives, fails the test instead of hanging it.
+constexpr double kStopSeconds = 30;
+constexpr double kDeliverySeconds = 60;
+
+bool waitUntil(const std::function<bool()>& done, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// A child process: argv[0] run with standard input from /dev/null and
+// standard output and error appended to outputPath. Killed and reaped with
+// the object if still running.
+class Process {
+ public:
+  Process(const std::vector<std::string>& argv, const std::string& outputPath) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Process() {
+    if (running()) {
+      ::kill(pid_, SIGKILL);
+      reap(true);
+    }
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  bool running() { return started() && !reap(false); }
+
+  // Sends signal and waits for the end; false when it did not end in time
+  // (it is killed then).
+  bool stop(int signal) {
+    if (!running()) return true;
+    ::kill(pid_, signal);
+    if (waitUntil([this] { return reap(false); }, kStopSeconds)) return true;
+    ::kill(pid_, SIGKILL);
+    reap(true);
+    return false;
+  }
+
+  // The exit status once it ends by itself; -1 when it did not end
+  // normally or not in time.
+  int wait() {
+    if (!started()) return -1;
+    if (!waitUntil([this] { return reap(false); }, kDeliverySeconds)) stop(SIGKILL);
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  }
+
+ private:
+  bool reap(bool block) {
+    if (reaped_) return true;
+    if (::waitpid(pid_, &status_, block ? 0 : WNOHANG) == pid_) reaped_ = true;
+    return reaped_;
+  }
+
+  pid_t pid_ = -1;
+  int status_ = 0;
+  bool reaped_ = false;
+};
+
+std::string findRsyslogd() {
+  std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  path += ":/usr/sbin:/sbin";
+  std::stringstream folders(path);
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = folder + "/rsyslogd";
+    if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+bool portIsFree(int port) {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(probe);
+  return free;
+}
+
+// A TCP port on 127.0.0.1 that nothing listens on just now. The search
+// starts at a port of this process's own, so that test processes running at
+// the same time do not pick the same one between probing it and rsyslogd
+// binding it.
+int freePort() {
+  const int first = 20000 + static_cast<int>(::getpid() % 20000);
+  for (int port = first; port < first + 20000; port += 97) {
+    if (portIsFree(port)) return port;
+  }
+  return 0;
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The shipped configuration text with each of its site values replaced;
+// every value must occur exactly once, so a changed file cannot leave the
+// test running on the wrong paths or port.
+std::string withSiteValues(const std::string& file,
+                           const std::vector<std::pair<std::string, std::string>>& values) {
+  std::string text = testsupport::readFile(file);
+  EXPECT_FALSE(text.empty()) << file;
+  for (const auto& [from, to] : values) {
+    const std::size_t at = text.find(from);
+    EXPECT_TRUE(at != std::string::npos && text.find(from, at + 1) == std::string::npos)
+        << file << " does not hold " << from << " exactly once";
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// One rsyslogd of the set-up: the shipped file included by a main
+// configuration that gives it a work folder of its own and keeps rsyslogd's
+// own messages in that folder, away from the machine's syslog.
+class Daemon {
+ public:
+  Daemon(std::string rsyslogd, std::string folder, const std::string& shippedText,
+         const std::string& fileName)
+      : rsyslogd_(std::move(rsyslogd)), folder_(std::move(folder)) {
+    fs::create_directories(folder_);
+    writeFile(folder_ + "/" + fileName, shippedText);
+    writeFile(folder_ + "/rsyslog.conf",
+              "global(workDirectory=\"" + folder_ + "\" processInternalMessages=\"on\")\n"
+              "include(file=\"" + folder_ + "/" + fileName + "\")\n"
+              "action(type=\"omfile\" file=\"" + folder_ + "/rsyslogd.log\")\n");
+  }
+
+  void start() {
+    process_ = std::make_unique<Process>(
+        std::vector<std::string>{rsyslogd_, "-n", "-f", folder_ + "/rsyslog.conf", "-i",
+                                 folder_ + "/rsyslogd.pid"},
+        folder_ + "/rsyslogd.out");
+    ASSERT_TRUE(process_->started()) << rsyslogd_;
+  }
+  // SIGTERM: rsyslogd's orderly shutdown.
+  void stop() {
+    if (process_ == nullptr) return;
+    EXPECT_TRUE(process_->stop(SIGTERM)) << folder_ << ": rsyslogd did not stop in time";
+    process_.reset();
+  }
+  bool running() const { return process_ != nullptr && process_->running(); }
+
+  // The end of what rsyslogd said, for the message of a failed test.
+  std::string said() const {
+    const std::string all = testsupport::readFile(folder_ + "/rsyslogd.out") +
+                            testsupport::readFile(folder_ + "/rsyslogd.log");
+    return all.size() > 4000 ? "..." + all.substr(all.size() - 4000) : all;
+  }
+
+ private:
+  std::string rsyslogd_;
+  std::string folder_;
+  std::unique_ptr<Process> process_;
+};
+
+// ---- Records: the collector's JSON objects, and the ones expected.
+
+// A JSON value of a record: a string (unescaped) or a number (its text).
+struct Value {
+  bool number = false;
+  std::string text;
+  bool operator==(const Value& other) const {
+    return number == other.number && text == other.text;
+  }
+};
+using Record = std::map<std::string, Value>;
+
+void PrintTo(const Value& value, std::ostream* out) {
+  *out << (value.number ? value.text : "\"" + value.text + "\"");
+}
+
+Value text(std::string value) { return {false, std::move(value)}; }
+Value number(std::string digits) { return {true, std::move(digits)}; }
+
+std::string describe(const Record& record) {
+  std::string out = "{";
+  for (const auto& [key, value] : record) {
+    if (out.size() > 1) out += ", ";
+    out += key + "=" + (value.number ? value.text : "\"" + value.text + "\"");
+  }
+  return out + "}";
+}
+
+void appendUtf8(std::string& out, unsigned code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// A flat JSON object of strings and integers, as the collector writes a
+// record; false for anything else.
+bool parseRecord(const std::string& json, Record* record) {
+  std::size_t at = 0;
+  auto skipSpace = [&] {
+    while (at < json.size() && (json[at] == ' ' || json[at] == '\t')) ++at;
+  };
+  auto parseString = [&](std::string* out) {
+    if (at >= json.size() || json[at] != '"') return false;
+    for (++at; at < json.size() && json[at] != '"'; ++at) {
+      if (json[at] != '\\') {
+        *out += json[at];
+        continue;
+      }
+      if (++at >= json.size()) return false;
+      switch (json[at]) {
+        case 'b': *out += '\b'; break;
+        case 'f': *out += '\f'; break;
+        case 'n': *out += '\n'; break;
+        case 'r': *out += '\r'; break;
+        case 't': *out += '\t'; break;
+        case 'u': {
+          if (at + 4 >= json.size()) return false;
+          appendUtf8(*out, static_cast<unsigned>(std::stoul(json.substr(at + 1, 4), nullptr, 16)));
+          at += 4;
+          break;
+        }
+        default: *out += json[at]; break;  // " \ /
+      }
+    }
+    return at++ < json.size();
+  };
+  skipSpace();
+  if (at >= json.size() || json[at++] != '{') return false;
+  for (;;) {
+    skipSpace();
+    std::string key;
+    if (!parseString(&key)) return false;
+    skipSpace();
+    if (at >= json.size() || json[at++] != ':') return false;
+    skipSpace();
+    Value value;
+    if (at < json.size() && json[at] == '"') {
+      if (!parseString(&value.text)) return false;
+    } else {
+      value.number = true;
+      while (at < json.size() && (std::isdigit(static_cast<unsigned char>(json[at])) ||
+                                  json[at] == '-')) {
+        value.text += json[at++];
+      }
+      if (value.text.empty()) return false;
+    }
+    (*record)[key] = value;
+    skipSpace();
+    if (at < json.size() && json[at] == ',') {
+      ++at;
+      continue;
+    }
+    return at < json.size() && json[at] == '}' && at + 1 == json.size();
+  }
+}
+
+// The record of a line by the facts of docs/log-format.md: its two regular
+// expressions, read from the document, and the forms of the message texts.
+// Where the format leaves a choice, the choices docs/collecting.md states.
+class LogFormat {
+ public:
+  LogFormat() {
+    const std::string document = testsupport::readFile(kSourceDir + "/docs/log-format.md");
+    messageSource_ = testsupport::expressionAfter(document, "regex:message-line");
+    dumpSource_ = testsupport::expressionAfter(document, "regex:dump-line");
+    if (!ok()) return;
+    message_ = std::regex(messageSource_, std::regex::ECMAScript);
+    dump_ = std::regex(dumpSource_, std::regex::ECMAScript);
+  }
+  bool ok() const { return !messageSource_.empty() && !dumpSource_.empty(); }
+
+  Record recordFor(const std::string& line) const {
+    std::smatch m;
+    if (std::regex_match(line, m, dump_)) {
+      return {{"kind", text("dump line")}, {"first", text(m[1])}, {"last", text(m[2])},
+              {"bytes", text(m[3])}};
+    }
+    // A name with ':' is read up to its first ':', which leaves the line
+    // unparsed.
+    if (!std::regex_match(line, m, message_) || m[2].str().find(':') != std::string::npos) {
+      return {{"kind", text("unparsed")}, {"line", text(line)}};
+    }
+    const std::string stamp = m[1];
+    Record record{{"date", text(stamp.substr(0, 10))}, {"time", text(stamp.substr(11))},
+                  {"name", text(m[2])}, {"pid", number(m[3])}, {"tid", number(m[4])}};
+    const std::string body = m[6];
+    // The two error forms: the caller's message ends at the first
+    // occurrence of the separator; then the code or number, then its text.
+    struct ErrorForm {
+      std::regex pattern;
+      const char* kind;
+      const char* code;
+      bool codeIsNumber;
+      const char* codeText;
+    };
+    static const ErrorForm errorForms[] = {
+        {std::regex("^((?:(?! - \\(0x).)*) - \\((0x[0-9a-f]+)\\) (.*)$"), "error", "status", false,
+         "status_text"},
+        {std::regex("^((?:(?! - syserr: \\().)*) - syserr: \\(([0-9]+)\\) (.*)$"), "system error",
+         "syserr", true, "syserr_text"},
+    };
+    static const std::regex data("^((?:(?! \\(DATA length ).)*) \\(DATA length ([0-9]+)\\)$");
+    std::smatch part;
+    for (const ErrorForm& form : errorForms) {
+      if (m[5] != "ERR" || !std::regex_match(body, part, form.pattern)) continue;
+      record["kind"] = text(form.kind);
+      record["message"] = text(part[1]);
+      record[form.code] = form.codeIsNumber ? number(part[2]) : text(part[2]);
+      record[form.codeText] = text(part[3]);
+      return record;
+    }
+    // Without its error form, a text that starts with "ERR " is an
+    // information message (or a data header) of that text.
+    const std::string whole = m[5] == "ERR" ? "ERR " + body : body;
+    if (std::regex_match(whole, part, data)) {
+      record["kind"] = text("data header");
+      record["message"] = text(part[1]);
+      record["data_length"] = number(part[2]);
+      return record;
+    }
+    record["kind"] = text("information");
+    record["message"] = text(whole);
+    return record;
+  }
+
+ private:
+  std::string messageSource_;
+  std::string dumpSource_;
+  std::regex message_;
+  std::regex dump_;
+};
+
+// What rsyslogd needs for the set-up, found or not: empty when it is all
+// there, otherwise why not. Checked once: rsyslogd loads every module the
+// configurations use, in a validation run that starts nothing.
+const std::string& collectionUnavailable() {
+  static const std::string reason = [] {
+    const std::string rsyslogd = findRsyslogd();
+    if (rsyslogd.empty()) return std::string("no rsyslogd on PATH, /usr/sbin or /sbin");
+    TempDir dir;
+    writeFile(dir.file("check.conf"),
+              "global(workDirectory=\"" + dir.path() + "\")\n"
+              "module(load=\"imfile\") module(load=\"mmnormalize\") module(load=\"omrelp\")\n"
+              "module(load=\"imrelp\") module(load=\"mmjsonparse\")\n"
+              "input(type=\"imfile\" file=\"" + dir.file("in") + "\" tag=\"check\")\n"
+              "action(type=\"omfile\" file=\"" + dir.file("out") + "\")\n");
+    Process check({rsyslogd, "-N1", "-f", dir.file("check.conf")}, dir.file("check.out"));
+    if (check.wait() == 0) return std::string();
+    return "rsyslogd cannot load the modules (Debian: rsyslog, rsyslog-relp): " +
+           testsupport::readFile(dir.file("check.out"));
+  }();
+  return reason;
+}
+
+// A line of a log file and where it starts.
+struct FileLine {
+  std::string text;
+  std::size_t offset;
+};
+
+std::vector<FileLine> linesWithOffsets(const std::string& path) {
+  const std::string content = testsupport::readFile(path);
+  std::vector<FileLine> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = content.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back({content.substr(start, end - start), start});
+  }
+  return lines;
+}
+
+class Collection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!collectionUnavailable().empty()) {
+      const char* required = std::getenv("ERRORLOG_REQUIRE_COLLECTION");
+      if (required != nullptr && std::string(required) == "1") {
+        FAIL() << "ERRORLOG_REQUIRE_COLLECTION=1, but " << collectionUnavailable();
+      }
+      GTEST_SKIP() << collectionUnavailable();
+    }
+    ASSERT_TRUE(format_.ok()) << "no regular expressions in docs/log-format.md";
+    const std::string rsyslogd = findRsyslogd();
+    const std::string contrib = kSourceDir + "/contrib/rsyslog/";
+    const std::string port = std::to_string(freePort());
+    fs::create_directories(logs());
+    fs::create_directories(records());
+    agent_ = std::make_unique<Daemon>(
+        rsyslogd, dir_.file("agent"),
+        withSiteValues(contrib + "errorlog-agent.conf",
+                       {{"\"/var/log/storage-suite/*.log\"", "\"" + logs() + "/*.log\""},
+                        {"\"/etc/rsyslog.d/errorlog.rb\"", "\"" + contrib + "errorlog.rb\""},
+                        {"\"collector.example\"", "\"127.0.0.1\""},
+                        {"port=\"2514\"", "port=\"" + port + "\""}}),
+        "errorlog-agent.conf");
+    collector_ = std::make_unique<Daemon>(
+        rsyslogd, dir_.file("collector"),
+        withSiteValues(contrib + "errorlog-collector.conf",
+                       {{"port=\"2514\"", "port=\"" + port + "\" address=\"127.0.0.1\""},
+                        {"\"/var/log/errorlog/\"", "\"" + records() + "/\""}}),
+        "errorlog-collector.conf");
+    ASSERT_FALSE(HasFailure());
+    collector_->start();
+    agent_->start();
+  }
+
+  void TearDown() override {
+    if (agent_ != nullptr) agent_->stop();
+    if (collector_ != nullptr) collector_->stop();
+  }
+
+  std::string logs() const { return dir_.file("logs"); }
+  std::string records() const { return dir_.file("records"); }
+  std::string log(const std::string& name) const { return logs() + "/" + name; }
+
+  std::unique_ptr<Process> writer(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{kWriter};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto process = std::make_unique<Process>(argv, dir_.file("writers.out"));
+    EXPECT_TRUE(process->started());
+    return process;
+  }
+
+  // Lines written so far to the log files (the renamed ones too).
+  std::size_t linesWritten() const {
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(logs())) {
+      count += linesWithOffsets(entry.path().string()).size();
+    }
+    return count;
+  }
+
+  std::vector<std::string> recordLines() const {
+    std::vector<std::string> lines;
+    for (const auto& entry : fs::directory_iterator(records())) {
+      for (std::string& line : testsupport::fileLines(entry.path().string())) {
+        lines.push_back(std::move(line));
+      }
+    }
+    return lines;
+  }
+
+  // Waits until the collector holds a record for every line of the log
+  // files, stops both daemons, and checks the records: each line of each
+  // file exactly once, as the record of LogFormat with the name the agent
+  // follows it by (followedAs maps a renamed file to that name) and its
+  // offset, in the order of its file, all in one file of the host.
+  void expectEveryLineOnceInFileOrder(const std::map<std::string, std::string>& followedAs = {}) {
+    struct Expected {
+      std::string file;
+      std::size_t index;
+    };
+    std::map<std::string, std::deque<Expected>> expected;  // by describe(record)
+    std::size_t expectedCount = 0;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(logs())) files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+      const auto renamed = followedAs.find(fs::path(file).filename().string());
+      const std::string followed = renamed != followedAs.end() ? log(renamed->second) : file;
+      const std::vector<FileLine> lines = linesWithOffsets(file);
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].text.empty()) continue;  // imfile skips empty lines
+        Record record = format_.recordFor(lines[i].text);
+        record["file"] = text(followed);
+        record["offset"] = number(std::to_string(lines[i].offset));
+        expected[describe(record)].push_back({file, i});
+        ++expectedCount;
+      }
+    }
+    const bool arrived =
+        waitUntil([&] { return recordLines().size() >= expectedCount; }, kDeliverySeconds);
+    agent_->stop();
+    collector_->stop();
+    const std::vector<std::string> lines = recordLines();
+    EXPECT_TRUE(arrived) << lines.size() << " of " << expectedCount << " records arrived";
+
+    std::vector<std::string> hostFiles;
+    for (const auto& entry : fs::directory_iterator(records())) {
+      hostFiles.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(hostFiles.size(), 1u) << "one host, one file of records";
+    const std::string host = fs::path(hostFiles[0]).stem().string();
+    EXPECT_EQ(fs::path(hostFiles[0]).extension(), ".json");
+
+    std::vector<std::string> unexpected;
+    std::map<std::string, std::size_t> lastIndex;
+    std::size_t outOfOrder = 0;
+    for (const std::string& line : lines) {
+      Record record;
+      if (!parseRecord(line, &record)) {
+        unexpected.push_back("not a flat JSON object: " + line);
+        continue;
+      }
+      const auto hostField = record.find("host");
+      if (hostField == record.end() || !(hostField->second == text(host))) {
+        unexpected.push_back("not of host " + host + ": " + line);
+        continue;
+      }
+      record.erase("host");
+      const auto match = expected.find(describe(record));
+      if (match == expected.end() || match->second.empty()) {
+        unexpected.push_back(describe(record));
+        continue;
+      }
+      const Expected found = match->second.front();
+      match->second.pop_front();
+      const auto last = lastIndex.find(found.file);
+      if (last != lastIndex.end() && found.index < last->second) ++outOfOrder;
+      lastIndex[found.file] = found.index;
+    }
+    std::vector<std::string> missing;
+    for (const auto& [record, where] : expected) {
+      for (std::size_t i = 0; i < where.size(); ++i) missing.push_back(record);
+    }
+    auto firstFew = [](const std::vector<std::string>& items) {
+      std::string out;
+      for (std::size_t i = 0; i < items.size() && i < 5; ++i) out += "\n  " + items[i];
+      return out;
+    };
+    EXPECT_TRUE(missing.empty()) << missing.size() << " lines without their record:"
+                                 << firstFew(missing);
+    EXPECT_TRUE(unexpected.empty()) << unexpected.size() << " records not of a line, or doubled:"
+                                    << firstFew(unexpected);
+    EXPECT_EQ(outOfOrder, 0u) << "records out of the order of their file";
+    if (HasFailure()) {
+      ADD_FAILURE() << "agent said:\n" << agent_->said() << "\ncollector said:\n"
+                    << collector_->said();
+    }
+  }
+
+  // How many records of the file the collector holds so far.
+  std::size_t recordsOf(const std::string& file) const {
+    std::size_t count = 0;
+    for (const Record& record : storedRecords()) {
+      const auto it = record.find("file");
+      if (it != record.end() && it->second == text(file)) ++count;
+    }
+    return count;
+  }
+
+  // The records as the collector stored them, for checks by field.
+  std::vector<Record> storedRecords() const {
+    std::vector<Record> stored;
+    for (const std::string& line : recordLines()) {
+      Record record;
+      if (parseRecord(line, &record)) stored.push_back(record);
+    }
+    return stored;
+  }
+
+  // Starts writers, each `rounds` rounds with a pause of 5 ms, three on
+  // A.log and two on B.log; runs meanwhile with the number of lines they
+  // will have written, then waits for them.
+  void writeRoundsWhile(int rounds, const std::function<void(std::size_t total)>& meanwhile) {
+    std::vector<std::unique_ptr<Process>> writers;
+    for (int tag = 0; tag < 5; ++tag) {
+      const std::string file = tag < 3 ? "A.log" : "B.log";
+      writers.push_back(writer({"rounds", log(file), "W" + std::to_string(tag),
+                                std::to_string(tag), std::to_string(rounds), "5"}));
+    }
+    meanwhile(writers.size() * (1 + 6 * static_cast<std::size_t>(rounds)));
+    for (auto& process : writers) EXPECT_EQ(process->wait(), 0) << "a writer failed";
+  }
+
+  // While five writers write, daemon is stopped after a quarter of their
+  // lines and started again after three fifths.
+  void stopAndStartMidRun(Daemon& daemon) {
+    writeRoundsWhile(600, [&](std::size_t total) {
+      ASSERT_TRUE(waitUntil([&] { return linesWritten() >= total / 4; }, kDeliverySeconds));
+      daemon.stop();
+      ASSERT_TRUE(waitUntil([&] { return linesWritten() >= total * 3 / 5; }, kDeliverySeconds));
+      daemon.start();
+    });
+  }
+
+  TempDir dir_;
+  LogFormat format_;
+  std::unique_ptr<Daemon> agent_;
+  std::unique_ptr<Daemon> collector_;
+};
+
+TEST_F(Collection, EveryKindOfLineArrivesOnceWithTheFieldsOfTheLogFormatDocument) {
+  ASSERT_EQ(writer({"edges", log("edges.log")})->wait(), 0);
+  // Text the library did not write, in the middle of its lines.
+  {
+    std::ofstream stray(log("edges.log"), std::ios::app | std::ios::binary);
+    stray << "stray text written by another program\n"
+          << "0000-000f: not bytes\n"
+          << "2026-12-22 15:38:30 [ISO:1:2] a date of another form\n"
+          << "12/22/2026 15:38:30 [LONGERNAME:1:2] a name of nine characters or more\n";
+  }
+  ASSERT_EQ(writer({"edges", log("edges.log")})->wait(), 0);
+  expectEveryLineOnceInFileOrder();
+
+  // The fields by name, as docs/collecting.md lists them.
+  const std::vector<Record> stored = storedRecords();
+  auto recordWhere = [&](const std::string& field, const std::function<bool(const Value&)>& is) {
+    for (const Record& record : stored) {
+      const auto it = record.find(field);
+      if (it != record.end() && is(it->second)) return record;
+    }
+    ADD_FAILURE() << "no record with such a " << field;
+    return Record{};
+  };
+  auto with = [&](const std::string& field, const Value& value) {
+    return recordWhere(field, [&](const Value& found) { return found == value; });
+  };
+  auto field = [](const Record& record, const std::string& name) {
+    const auto it = record.find(name);
+    return it != record.end() ? it->second : text("<no field " + name + ">");
+  };
+  const Record error = with("message", text("create logical drive 3 failed"));
+  EXPECT_EQ(field(error, "kind"), text("error"));
+  EXPECT_EQ(field(error, "status"), text("0x45845e02"));
+  EXPECT_EQ(field(error, "status_text"), text("invalid RAID level"));
+  EXPECT_EQ(field(error, "name"), text("RAIDCTL"));
+  EXPECT_EQ(field(error, "file"), text(log("edges.log")));
+  const Record syserr = with("message", text("open of /dev/sg3 failed"));
+  EXPECT_EQ(field(syserr, "kind"), text("system error"));
+  EXPECT_EQ(field(syserr, "syserr"), number("2"));
+  EXPECT_EQ(field(syserr, "syserr_text"), text(testsupport::osErrorText(2)));
+  const Record data = with("message", text("sense data of the failed command"));
+  EXPECT_EQ(field(data, "kind"), text("data header"));
+  EXPECT_EQ(field(data, "data_length"), number("18"));
+  const Record dump = with("bytes", text("70 00 05 00 00 00 00 0a 00 00 00 00 84 5e 00 00"));
+  EXPECT_EQ(field(dump, "kind"), text("dump line"));
+  EXPECT_EQ(field(dump, "first"), text("0000"));
+  EXPECT_EQ(field(dump, "last"), text("000f"));
+  EXPECT_EQ(field(with("first", text("10000")), "kind"), text("dump line"));
+  EXPECT_EQ(field(with("message", text("ERR but no status")), "kind"), text("information"));
+  for (const char* line : {"stray text written by another program", "second part",
+                           "0000-000f: not bytes"}) {
+    EXPECT_EQ(field(with("line", text(line)), "kind"), text("unparsed")) << line;
+  }
+  const Record colon = recordWhere(
+      "line", [](const Value& line) { return line.text.find(" [a:b:") != std::string::npos; });
+  EXPECT_EQ(field(colon, "kind"), text("unparsed"));
+}
+
+TEST_F(Collection, SeveralWritersOnTwoFilesWithARenameMidRunArriveOnceInFileOrder) {
+  const int rounds = 200;
+  const std::string gate = dir_.file("gate");
+  std::vector<std::unique_ptr<Process>> writers;
+  for (int tag = 0; tag < 5; ++tag) {
+    const std::string file = tag < 3 ? "A.log" : "B.log";
+    writers.push_back(writer({"rounds", log(file), "W" + std::to_string(tag), std::to_string(tag),
+                              std::to_string(rounds), "0", gate}));
+  }
+  // Half of every writer's lines are in, the writers wait, and the agent
+  // has begun on A.log (a file renamed away before the agent ever saw it is
+  // not read): A.log is renamed away, as logrotate does, and the writers'
+  // next lines make a new A.log.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (int tag = 0; tag < 5; ++tag) {
+          if (!testsupport::fileExists(gate + "." + std::to_string(tag))) return false;
+        }
+        return recordsOf(log("A.log")) > 0;
+      },
+      kDeliverySeconds));
+  ASSERT_EQ(::rename(log("A.log").c_str(), log("A.log.1").c_str()), 0);
+  writeFile(gate, "");
+  for (auto& process : writers) EXPECT_EQ(process->wait(), 0) << "a writer failed";
+  ASSERT_TRUE(testsupport::fileExists(log("A.log")));
+  expectEveryLineOnceInFileOrder({{"A.log.1", "A.log"}});
+}
+
+TEST_F(Collection, CollectorStoppedAndStartedMidRunLosesAndDoublesNothing) {
+  stopAndStartMidRun(*collector_);
+  expectEveryLineOnceInFileOrder();
+}
+
+TEST_F(Collection, AgentStoppedAndStartedMidRunLosesAndDoublesNothing) {
+  stopAndStartMidRun(*agent_);
+  expectEveryLineOnceInFileOrder();
+}
+
+}  // namespace

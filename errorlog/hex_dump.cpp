@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
-
 namespace errorlog {
 namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
 
 // " xx" for every byte value, each in four bytes, so that a byte's text is
 // one copy of four bytes; the fourth is overwritten by what follows.
@@ -13,7 +14,6 @@ struct ByteTexts {
   char text[256][4];
 };
 constexpr ByteTexts makeByteTexts() {
-  constexpr char kHexDigits[] = "0123456789abcdef";
   ByteTexts texts{};
   for (int byte = 0; byte < 256; ++byte) {
     texts.text[byte][0] = ' ';
@@ -29,7 +29,7 @@ constexpr ByteTexts kByteTexts = makeByteTexts();
 std::size_t putOffset(char* out, std::uint32_t value) {
   std::size_t digits = 4;
   while (digits < 8 && (value >> (4 * digits)) != 0) ++digits;
-  for (std::size_t i = digits; i-- > 0; value >>= 4) out[i] = "0123456789abcdef"[value & 0xF];
+  for (std::size_t i = digits; i-- > 0; value >>= 4) out[i] = kHexDigits[value & 0xF];
   return digits;
 }
 

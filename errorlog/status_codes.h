@@ -20,8 +20,9 @@ enum : StatusCode {
   kStatusInvalidParameter = ERRORLOG_INVALID_PARAMETER,
 };
 
+// Every code above, for the catalogue's build-time check that each has its text.
 constexpr StatusCode kLibraryStatusCodes[] = {
-    kStatusOk,          kStatusOutOfMemory,     kStatusSystemError,      kStatusBufferTooSmall,
+    kStatusOk,          kStatusOutOfMemory, kStatusSystemError,      kStatusBufferTooSmall,
     kStatusNotImplemented, kStatusPathTooLong, kStatusInvalidParameter,
 };
 

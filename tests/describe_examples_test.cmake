@@ -1,19 +1,19 @@
-# Runs the support examples of the README as shown. A block after
+# Runs the examples of a documentation page as shown. A block after
 #   <!-- describe-file NAME -->   is written to the file NAME;
 #   <!-- describe-run -->         holds "$ <command>" (with the lines of a
 #       here-document up to its EOF), then exactly what it prints.
 # Each command runs with sh in one fresh work folder, errorlog-describe
 # found on the PATH, and must succeed with nothing on standard error.
-#   cmake -DREADME=<README.md> -DTOOL_DIR=<folder> -DWORK=<folder> -P describe_readme_test.cmake
+#   cmake -DPAGE=<page.md> -DTOOL_DIR=<folder> -DWORK=<folder> -P describe_examples_test.cmake
 cmake_minimum_required(VERSION 3.16)
-foreach(required README TOOL_DIR WORK)
+foreach(required PAGE TOOL_DIR WORK)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "${required} must be given")
   endif()
 endforeach()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-file(READ ${README} text)
+file(READ ${PAGE} text)
 
 # Splits text after the first marker: head holds the text up to the end of
 # the marker, tail the rest. Fails with problem when there is no marker.
@@ -38,8 +38,8 @@ while(TRUE)
     break()
   endif()
   split_after("${rest}" "${marker}" skipped rest "")
-  split_after("${rest}" "```\n" skipped rest "${marker} in ${README} has no block after it")
-  split_after("${rest}" "\n```" block rest "a block of ${README} has no end")
+  split_after("${rest}" "```\n" skipped rest "${marker} in ${PAGE} has no block after it")
+  split_after("${rest}" "\n```" block rest "a block of ${PAGE} has no end")
   string(REGEX REPLACE "```$" "" block "${block}")
   if(marker MATCHES "describe-file ([^ ]+)")
     file(WRITE ${WORK}/${CMAKE_MATCH_1} "${block}")
@@ -62,13 +62,13 @@ while(TRUE)
     WORKING_DIRECTORY ${WORK}
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL expected)
-    message(FATAL_ERROR "README example [${command}]: exit status ${status}\n"
-      "standard error: [${err}]\nstandard output:\n[${out}]\nthe README shows:\n[${expected}]")
+    message(FATAL_ERROR "example [${command}]: exit status ${status}\n"
+      "standard error: [${err}]\nstandard output:\n[${out}]\nthe page shows:\n[${expected}]")
   endif()
   math(EXPR runs "${runs} + 1")
 endwhile()
 if(runs EQUAL 0)
-  message(FATAL_ERROR "${README} has no describe-run example")
+  message(FATAL_ERROR "${PAGE} has no describe-run example")
 endif()
-message(STATUS "${runs} examples ran as the README shows them")
+message(STATUS "${runs} examples ran as the page shows them")
 file(REMOVE_RECURSE ${WORK})

@@ -29,9 +29,10 @@ struct TimeStampCache {
   bool valid;
   std::int64_t second;
   bool zoneSet;
-  // The setting's text; one that fills it without its end never matches, so
-  // such a setting is converted every time.
-  char zone[48];
+  // The setting's text, room for any setting in use (a rule or a zone
+  // file's path); a longer one fills it without its end and never matches,
+  // so it is converted every time.
+  char zone[256];
   char text[kTimeStampLength];
 
   bool holds(std::int64_t now, const char* setting) const {

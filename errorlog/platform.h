@@ -67,8 +67,8 @@ void writeStandardOutput(const char* data, std::size_t size);
 // at this moment; false when t cannot be converted.
 bool localTime(std::int64_t t, std::tm* out);
 
-// The text of the process's time-zone setting (the TZ variable), null when
-// it is not set. As long as it stays the same, localTime converts a time as
+// The text of the process's time-zone setting (the TZ variable) as it is at
+// this call, null when it is not set. As long as it stays the same, localTime converts a time as
 // it did before, so a cache of converted times is keyed on it.
 const char* timeZoneSetting();
 

@@ -3,7 +3,8 @@
 // interrupts is made again, and a process without standard output and
 // standard error does not get its descriptor 2 back free after a line.
 // FIFOs make each moment deterministic: an open for writing waits for a
-// reader, and a write to a full FIFO waits for room.
+// reader, and a write to a full FIFO waits for room. And the time stamp
+// after every way a POSIX program changes its environment.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,6 +18,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -271,4 +274,120 @@ TEST(ClosedStandardStreams, AfterALineDescriptorTwoIsNotFreeForTheProgramsNextOp
                                         : "a call failed");
   EXPECT_EQ(testsupport::messageTexts(testsupport::readFile(path)),
             (std::vector<std::string>{"Error Log started", "both streams closed"}));
+}
+
+// ------------------------------------------------------------ time zone
+
+extern char** environ;
+
+namespace {
+
+// A zone the stamp is first made in, so that its text is what a stale
+// stamp would show.
+constexpr char kFirstZone[] = "HST10";
+
+// A program's own buffer handed to putenv, rewritten later.
+char putenvBuffer[64];
+
+void putFirstZoneFromBuffer() {
+  std::snprintf(putenvBuffer, sizeof putenvBuffer, "TZ=%s", kFirstZone);
+  ::putenv(putenvBuffer);
+}
+
+// TZ as the environment's last entry, behind another one.
+void setFirstZoneLast() {
+  ::unsetenv("TZ");
+  ::setenv("ERRORLOG_TEST_OTHER", "1", 1);
+  ::setenv("TZ", kFirstZone, 1);
+}
+
+// A POSIX TZ whose zone name is long: the same start for both offsets.
+std::string longZone(std::size_t nameLength, const char* offset) {
+  return "<" + std::string(nameLength, 'A') + ">" + offset;
+}
+
+struct ZoneChange {
+  const char* name;
+  void (*before)();  // sets up the first zone
+  void (*change)();  // then changes the environment within the same second
+};
+
+const ZoneChange kZoneChanges[] = {
+    {"the putenv buffer's value rewritten in place", putFirstZoneFromBuffer,
+     [] { std::strcpy(putenvBuffer + 3, "NST3:30"); }},
+    {"the putenv buffer cleared in place", putFirstZoneFromBuffer,
+     [] { putenvBuffer[0] = '\0'; }},
+    {"the environment cleared in place ahead of TZ", setFirstZoneLast,
+     [] { environ[0] = nullptr; }},
+    {"unsetenv(\"TZ\")", setFirstZoneLast, [] { ::unsetenv("TZ"); }},
+    {"unsetenv of another variable, then setenv(\"TZ\") where there was none",
+     [] {
+       ::unsetenv("TZ");
+       ::setenv("ERRORLOG_TEST_OTHER", "1", 1);
+     },
+     [] {
+       ::unsetenv("ERRORLOG_TEST_OTHER");
+       ::setenv("TZ", kFirstZone, 1);
+     }},
+    {"TZ changed behind a TZDIR entry",
+     [] {
+       ::unsetenv("TZ");
+       ::setenv("TZDIR", "/usr/share/zoneinfo", 1);
+       ::setenv("TZ", kFirstZone, 1);
+     },
+     [] { ::setenv("TZ", "NST3:30", 1); }},
+    {"long values alike in their first 60 characters",
+     [] { ::setenv("TZ", longZone(60, "10").c_str(), 1); },
+     [] { ::setenv("TZ", longZone(60, "-3").c_str(), 1); }},
+    {"long values alike in their first 300 characters",
+     [] { ::setenv("TZ", longZone(300, "10").c_str(), 1); },
+     [] { ::setenv("TZ", longZone(300, "-3").c_str(), 1); }},
+};
+
+// The stamp of t as the C library converts it with the environment as it
+// now is.
+std::string libraryStamp(std::time_t t) {
+  ::tzset();
+  std::tm local{};
+  ::localtime_r(&t, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &local);
+  return text;
+}
+
+}  // namespace
+
+TEST(TimeStamp, FollowsEveryWayAProgramChangesItsEnvironmentWithinOneSecond) {
+  TempDir dir;
+  int index = 0;
+  for (const ZoneChange& change : kZoneChanges) {
+    SCOPED_TRACE(change.name);
+    // In a child of its own, so the environment here stays as it is; made
+    // again on the rare run whose two lines fall into two seconds.
+    constexpr int kCrossedASecond = 3;
+    std::string path;
+    int status = kCrossedASecond;
+    for (int attempt = 0; attempt < 5 && status == kCrossedASecond; ++attempt) {
+      path = dir.file("zone" + std::to_string(index++) + ".log");
+      status = testsupport::runInForkedChild([&] {
+        ErrorHandlerConfig config = makeConfig(2, false, &path, "ZONE");
+        ErrorHandler* handle = nullptr;
+        if (createErrorHandler(&handle, &config) != 0) return 1;
+        change.before();
+        const std::time_t start = std::time(nullptr);
+        logInfoMsg(handle, "before");
+        change.change();
+        // The expected stamp rides in the line's own text.
+        logInfoMsg(handle, "%s", libraryStamp(start).c_str());
+        const bool sameSecond = std::time(nullptr) == start;
+        destroyErrorHandler(&handle);
+        return sameSecond ? 0 : kCrossedASecond;
+      });
+    }
+    ASSERT_EQ(status, 0);
+    const std::vector<testsupport::ParsedLine> lines = testsupport::parsedLines(path);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[1].stamp, lines[2].text) << "the change changes the local time";
+    EXPECT_EQ(lines[2].stamp, lines[2].text);
+  }
 }

@@ -1,10 +1,20 @@
 # Builds the Debian packages with scripts/build-packages.sh and checks them:
-#   - lintian finds no error, and no warning beyond the ones named below;
+#   - lintian finds nothing, errors, warnings and notes alike, beyond the
+#     one named below;
 #   - every file that `cmake --install` puts down lies in exactly one of the
-#     three packages, in the one of its install component;
+#     three packages, in the one of its install component; errorlog-tools
+#     holds the rsyslog, logrotate and lnav files of contrib/ and the pages
+#     of docs/ as they are in the sources;
+#   - the layout: Multi-Arch, the symbols file naming the export map's
+#     functions, shlibs at the newest version in it, no maintainer script
+#     but liberrorlog1's ldconfig trigger;
 #   - the dependencies: the runtimes from dpkg-shlibdeps, errorlog-tools on
-#     liberrorlog1 by the shlibs line liberrorlog1 carries, liberrorlog-dev
-#     on exactly its liberrorlog1;
+#     liberrorlog1 as its symbols file gives it, liberrorlog-dev on exactly
+#     its liberrorlog1;
+#   - installed by dpkg into an empty root (dpkg --root), nothing goes under
+#     /etc, and after a remove nothing of them is left, not even in state rc;
+#   - built a second time in another folder with the same SOURCE_DATE_EPOCH,
+#     the .debs are the same bytes;
 #   - unpacked (dpkg -x) into a scratch root, the tool runs, and consumer.c
 #     builds against the root through the CMake package and through
 #     pkg-config (as in a sysroot) and runs with the root's library.
@@ -14,32 +24,28 @@ cmake_minimum_required(VERSION 3.16)
 
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 
-# Warnings lintian may give, each with the reason it stands.
-set(accepted_warnings
+# Tags lintian may give, each with the reason it stands.
+set(accepted_tags
   # The packages are the suite's own, not uploads to Debian: there is no ITP
   # bug for the first changelog entry to close.
-  initial-upload-closes-no-bugs
-  # CPack writes postinst and postrm that run ldconfig for every library in
-  # the loader's folders; liberrorlog1's ldconfig trigger does the same, so
-  # the calls only repeat it.
-  maintscript-calls-ldconfig)
+  initial-upload-closes-no-bugs)
 # While the sources hold no manual page of errorlog-describe, lintian says
 # so; once they do, errorlog-tools must carry it (checked below).
 file(GLOB_RECURSE manual_pages RELATIVE ${ERRORLOG_SOURCE_DIR}
      ${ERRORLOG_SOURCE_DIR}/*/errorlog-describe.1 ${ERRORLOG_SOURCE_DIR}/*/errorlog-describe.1.in)
 list(FILTER manual_pages EXCLUDE REGEX "^build")
 if(NOT manual_pages)
-  list(APPEND accepted_warnings no-manual-page)
+  list(APPEND accepted_tags no-manual-page)
 endif()
 
-foreach(tool dpkg-deb dpkg-shlibdeps dpkg-buildflags lintian file)
+foreach(tool dpkg dpkg-deb dpkg-query dpkg-shlibdeps dpkg-gensymbols dpkg-buildflags lintian)
   find_program(found_${tool} ${tool})
   if(NOT found_${tool})
     if("$ENV{ERRORLOG_REQUIRE_DEB}" STREQUAL "1")
-      message(FATAL_ERROR "${tool} not found (Debian packages dpkg-dev, lintian, file)")
+      message(FATAL_ERROR "${tool} not found (Debian packages dpkg-dev, lintian)")
     endif()
     message("errorlog package test skipped: ${tool} not found "
-            "(Debian packages dpkg-dev, lintian, file)")
+            "(Debian packages dpkg-dev, lintian)")
     return()
   endif()
 endforeach()
@@ -64,16 +70,16 @@ foreach(package IN LISTS packages)
 endforeach()
 
 # ---- lintian ----------------------------------------------------------------
-execute_process(COMMAND ${found_lintian} --allow-root ${debs}
+execute_process(COMMAND ${found_lintian} --allow-root --display-info ${debs}
   RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE report_err)
-string(REGEX MATCHALL "(^|\n)[EW]: [^\n]*" findings "${report}")
+string(REGEX MATCHALL "(^|\n)[EWIPX]: [^\n]*" findings "${report}")
 set(refused "")
 foreach(finding IN LISTS findings)
   string(STRIP "${finding}" finding)
-  if(NOT finding MATCHES "^([EW]): [^ ]+: ([^ ]+)")
+  if(NOT finding MATCHES "^[EWIPX]: [^ ]+: ([^ ]+)")
     fail("unexpected lintian line: ${finding}")
   endif()
-  if(CMAKE_MATCH_1 STREQUAL "E" OR NOT CMAKE_MATCH_2 IN_LIST accepted_warnings)
+  if(NOT CMAKE_MATCH_1 IN_LIST accepted_tags)
     string(APPEND refused "${finding}\n")
   endif()
 endforeach()
@@ -95,19 +101,31 @@ foreach(package IN LISTS packages)
     list(APPEND ${package}_files ${entry})
   endforeach()
 endforeach()
+# The packages hold manual pages, changelogs and the larger pages of
+# documentation compressed: an installed file is packaged as it is or as
+# its .gz.
+function(packaged_as file package out)
+  if("${file}.gz" IN_LIST ${package}_files AND NOT file IN_LIST ${package}_files)
+    set(${out} "${file}.gz" PARENT_SCOPE)
+  else()
+    set(${out} "${file}" PARENT_SCOPE)
+  endif()
+endfunction()
 foreach(package component IN ZIP_LISTS packages components)
   set(destdir ${work}/install-${component})
   run("cmake --install --component ${component}"
       COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${destdir}
               ${CMAKE_COMMAND} --install ${build} --component ${component})
   file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${destdir} ${destdir}/*)
-  list(TRANSFORM installed PREPEND /)
-  # The packages hold the manual pages compressed.
-  list(TRANSFORM installed REPLACE "^(/usr/share/man/.*[^z])$" "\\1.gz")
+  set(expected "")
+  foreach(file IN LISTS installed)
+    packaged_as(/${file} ${package} file)
+    list(APPEND expected ${file})
+  endforeach()
   set(packaged ${${package}_files})
-  list(SORT installed)
+  list(SORT expected)
   list(SORT packaged)
-  if(NOT installed STREQUAL packaged)
+  if(NOT expected STREQUAL packaged)
     fail("${package} holds\n${packaged}\nbut component ${component} installs\n${installed}")
   endif()
   foreach(doc copyright changelog.Debian.gz)
@@ -121,11 +139,10 @@ set(destdir ${work}/install-all)
 run("cmake --install" COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${destdir}
                               ${CMAKE_COMMAND} --install ${build})
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${destdir} ${destdir}/*)
-list(TRANSFORM installed PREPEND /)
-list(TRANSFORM installed REPLACE "^(/usr/share/man/.*[^z])$" "\\1.gz")
 set(packaged ${liberrorlog1_files} ${liberrorlog-dev_files} ${errorlog-tools_files})
 foreach(file IN LISTS installed)
-  if(NOT file IN_LIST packaged)
+  set(file /${file})
+  if(NOT file IN_LIST packaged AND NOT "${file}.gz" IN_LIST packaged)
     fail("installed but in no package: ${file}")
   endif()
 endforeach()
@@ -133,22 +150,110 @@ if(manual_pages AND NOT "${errorlog-tools_files}" MATCHES "/usr/share/man/man1/e
   fail("errorlog-tools holds no manual page of errorlog-describe: ${errorlog-tools_files}")
 endif()
 
-# ---- dependencies -----------------------------------------------------------
+# What the administrator turns on, and what the readers of the logs and of
+# the library read, as the sources have them: the packaged file unpacked
+# (gzip -dc for a compressed one) against its source.
+set(unpacked ${work}/unpacked)
+foreach(package IN LISTS packages)
+  run("dpkg -x ${package}" COMMAND ${found_dpkg-deb} -x ${${package}_deb} ${unpacked})
+endforeach()
+function(check_shipped source package path)
+  packaged_as(${path} ${package} shipped)
+  if(NOT shipped IN_LIST ${package}_files)
+    fail("${package} lacks ${path}, from ${source}")
+  endif()
+  if(shipped MATCHES "\\.gz$")
+    run("gzip -dc ${shipped}" COMMAND gzip -dc ${unpacked}${shipped} OUTPUT text)
+  else()
+    file(READ ${unpacked}${shipped} text)
+  endif()
+  file(READ ${ERRORLOG_SOURCE_DIR}/${source} source_text)
+  if(NOT text STREQUAL source_text)
+    fail("${package}'s ${shipped} is not ${source}")
+  endif()
+endfunction()
+foreach(folder rsyslog logrotate lnav)
+  file(GLOB sources LIST_DIRECTORIES false RELATIVE ${ERRORLOG_SOURCE_DIR}
+       ${ERRORLOG_SOURCE_DIR}/contrib/${folder}/*)
+  foreach(source IN LISTS sources)
+    get_filename_component(name ${source} NAME)
+    check_shipped(${source} errorlog-tools /usr/share/errorlog/${folder}/${name})
+  endforeach()
+endforeach()
+file(GLOB sources RELATIVE ${ERRORLOG_SOURCE_DIR} ${ERRORLOG_SOURCE_DIR}/docs/*.md)
+foreach(source IN LISTS sources)
+  get_filename_component(name ${source} NAME)
+  check_shipped(${source} errorlog-tools /usr/share/doc/errorlog-tools/${name})
+endforeach()
+if(EXISTS ${ERRORLOG_SOURCE_DIR}/CHANGELOG.md)
+  check_shipped(CHANGELOG.md liberrorlog-dev /usr/share/doc/liberrorlog-dev/changelog)
+endif()
+
+# ---- layout and dependencies ------------------------------------------------
 function(control_field package field out)
   execute_process(COMMAND ${found_dpkg-deb} --field ${${package}_deb} ${field}
     OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE)
   set(${out} "${value}" PARENT_SCOPE)
 endfunction()
+set(multi_arch_fields same same foreign)
+foreach(package multi_arch IN ZIP_LISTS packages multi_arch_fields)
+  control_field(${package} Multi-Arch field)
+  if(NOT field STREQUAL multi_arch)
+    fail("${package} is Multi-Arch: '${field}', not ${multi_arch}")
+  endif()
+  # The ldconfig trigger is the only thing any package does on install or
+  # remove: no maintainer script, so nothing to keep a removed package in
+  # state rc and nothing that could start collecting.
+  run("dpkg-deb -e ${package}" COMMAND ${found_dpkg-deb} -e ${${package}_deb} ${work}/control-${package})
+  file(GLOB control_files RELATIVE ${work}/control-${package} ${work}/control-${package}/*)
+  list(SORT control_files)
+  if(package STREQUAL "liberrorlog1")
+    set(expected_control control md5sums shlibs symbols triggers)
+  else()
+    set(expected_control control md5sums)
+  endif()
+  if(NOT control_files STREQUAL expected_control)
+    fail("${package}'s control files: ${control_files} (expected ${expected_control})")
+  endif()
+endforeach()
+file(READ ${work}/control-liberrorlog1/triggers triggers)
+if(NOT triggers STREQUAL "activate-noawait ldconfig\n")
+  fail("liberrorlog1's triggers: ${triggers}")
+endif()
+
+# The symbols file names each function of the export map, each at a
+# version; shlibs names the newest of them, not the package's revision.
+file(READ ${ERRORLOG_SOURCE_DIR}/errorlog/exports.map map)
+string(REGEX MATCH "global:([^}]*)local:" map "${map}")
+string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" exports "${CMAKE_MATCH_1}")
+list(SORT exports)
+file(STRINGS ${work}/control-liberrorlog1/symbols symbol_lines)
+set(symbols "")
+set(since "0")
+foreach(line IN LISTS symbol_lines)
+  if(line MATCHES "^ ([A-Za-z_][A-Za-z0-9_]*)@Base ([^ ]+)$")
+    list(APPEND symbols ${CMAKE_MATCH_1})
+    if(CMAKE_MATCH_2 VERSION_GREATER since)
+      set(since ${CMAKE_MATCH_2})
+    endif()
+  elseif(NOT line MATCHES "^liberrorlog\\.so\\.${SOVERSION} liberrorlog1 #MINVER#$|^\\* ")
+    fail("unexpected line in liberrorlog1's symbols file: '${line}'")
+  endif()
+endforeach()
+list(SORT symbols)
+if(NOT symbols STREQUAL exports)
+  fail("liberrorlog1's symbols file names\n${symbols}\nthe export map\n${exports}")
+endif()
+file(READ ${work}/control-liberrorlog1/shlibs shlibs)
+set(library_dependency "liberrorlog1 (>= ${since})")
+if(NOT shlibs STREQUAL "liberrorlog ${SOVERSION} ${library_dependency}\n")
+  fail("liberrorlog1's shlibs: ${shlibs}(expected the newest version of its symbols, ${since})")
+endif()
+
 control_field(liberrorlog1 Version version)
 control_field(liberrorlog1 Depends runtime_depends)
 control_field(liberrorlog-dev Depends dev_depends)
 control_field(errorlog-tools Depends tools_depends)
-run("dpkg-deb --info liberrorlog1 shlibs"
-    COMMAND ${found_dpkg-deb} --info ${liberrorlog1_deb} shlibs OUTPUT shlibs)
-if(NOT shlibs MATCHES "^liberrorlog ${SOVERSION} (liberrorlog1 \\(>= [^)]+\\))\n$")
-  fail("liberrorlog1's shlibs: ${shlibs}")
-endif()
-set(library_dependency "${CMAKE_MATCH_1}")
 foreach(runtime libc6 libstdc\\+\\+6)
   if(NOT runtime_depends MATCHES "(^|, )${runtime} \\(>= ")
     fail("liberrorlog1 depends on: ${runtime_depends}")
@@ -168,11 +273,73 @@ if(NOT changelog_version STREQUAL version)
   fail("packaging/deb/changelog's latest entry is ${changelog_version}, the packages ${version}")
 endif()
 
-# ---- unpacked into a scratch root -------------------------------------------
-set(root ${work}/root)
-foreach(deb IN LISTS debs)
-  run("dpkg -x ${deb}" COMMAND dpkg -x ${deb} ${root})
+# ---- installed and removed by dpkg ------------------------------------------
+# An empty root of dpkg's own: the runtimes are not in its database, hence
+# --force-depends.
+set(dpkg_root ${work}/dpkg-root)
+file(MAKE_DIRECTORY ${dpkg_root}/var/lib/dpkg/info ${dpkg_root}/var/lib/dpkg/updates)
+file(TOUCH ${dpkg_root}/var/lib/dpkg/status)
+set(dpkg ${found_dpkg} --root=${dpkg_root} --log=${work}/dpkg.log --force-depends
+    --force-not-root --force-script-chrootless)
+function(dpkg_states out)
+  run("dpkg-query" COMMAND ${found_dpkg-query} --root=${dpkg_root} --show
+      "--showformat=\${Package} \${db:Status-Abbrev}\n" OUTPUT states)
+  set(${out} "${states}" PARENT_SCOPE)
+endfunction()
+run("dpkg --install" COMMAND ${dpkg} --install ${debs})
+dpkg_states(states)
+foreach(package IN LISTS packages)
+  if(NOT states MATCHES "(^|\n)${package} ii \n")
+    fail("after dpkg --install:\n${states}")
+  endif()
 endforeach()
+if(EXISTS ${dpkg_root}/etc)
+  file(GLOB_RECURSE etc_files ${dpkg_root}/etc/*)
+  fail("the packages put files under /etc: ${etc_files}")
+endif()
+foreach(action remove purge)
+  run("dpkg --${action}" COMMAND ${dpkg} --${action} ${packages})
+  dpkg_states(states)
+  if(NOT states STREQUAL "")
+    fail("after dpkg --${action}, dpkg still knows:\n${states}")
+  endif()
+  file(GLOB_RECURSE left LIST_DIRECTORIES false ${dpkg_root}/*)
+  list(FILTER left EXCLUDE REGEX "^${dpkg_root}/var/lib/dpkg/")
+  if(left)
+    fail("after dpkg --${action}, left behind: ${left}")
+  endif()
+  if(action STREQUAL "remove")
+    run("dpkg --install again" COMMAND ${dpkg} --install ${debs})
+  endif()
+endforeach()
+
+# ---- reproducible -----------------------------------------------------------
+# The same source built again, elsewhere, with the same SOURCE_DATE_EPOCH
+# (the changelog's, which the script takes when it is unset).
+run("dpkg-parsechangelog -S Timestamp"
+    COMMAND dpkg-parsechangelog -l ${ERRORLOG_SOURCE_DIR}/packaging/deb/changelog -S Timestamp
+    OUTPUT epoch)
+string(STRIP "${epoch}" epoch)
+set(again ${work}/again/build)
+run("scripts/build-packages.sh, again"
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch}
+            bash ${ERRORLOG_SOURCE_DIR}/scripts/build-packages.sh ${again} -G ${GENERATOR}
+            -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
+foreach(package IN LISTS packages)
+  get_filename_component(name ${${package}_deb} NAME)
+  file(SHA256 ${${package}_deb} first)
+  if(NOT EXISTS ${again}/packages/${name})
+    fail("the second build made no ${name}")
+  endif()
+  file(SHA256 ${again}/packages/${name} second)
+  if(NOT first STREQUAL second)
+    fail("${name} differs between two builds of the same source "
+         "(${build}/packages and ${again}/packages)")
+  endif()
+endforeach()
+
+# ---- unpacked into a scratch root -------------------------------------------
+set(root ${unpacked})
 file(GLOB_RECURSE soname_link ${root}/usr/lib/liberrorlog.so.${SOVERSION})
 if(NOT soname_link)
   fail("no liberrorlog.so.${SOVERSION} under ${root}/usr/lib")

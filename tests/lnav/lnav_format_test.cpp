@@ -1,0 +1,336 @@
+// The lnav format contrib/lnav/errorlog_log.json, installed with `lnav -i`
+// into a HOME of its own and read by the real lnav, headless: its samples
+// are the example lines of docs/log-format.md, lnav's own check of the
+// format passes, and a file the library wrote comes out one row a message,
+// a data message with its dump lines, at the right level and with the
+// fields as columns.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "errorlog.h"
+#include "errorlog_testing.h"
+#include "test_support.h"
+
+extern char** environ;
+
+namespace {
+
+using testsupport::TempDir;
+
+const std::string kFormat = std::string(ERRORLOG_SOURCE_DIR) + "/contrib/lnav/errorlog_log.json";
+const std::string kLogFormatPage = std::string(ERRORLOG_SOURCE_DIR) + "/docs/log-format.md";
+constexpr int kLnavSeconds = 120;
+
+std::string lnavProgram() {
+  for (const char* dir : {"/usr/bin", "/usr/local/bin"}) {
+    const std::string path = std::string(dir) + "/lnav";
+    if (::access(path.c_str(), X_OK) == 0) return path;
+  }
+  return {};
+}
+
+struct LnavRun {
+  int status = -1;  // the exit status; -1 when it did not end by itself in time
+  std::string out;
+  std::string err;
+};
+
+// lnav run with HOME set to home, its standard input from /dev/null; killed
+// when it has not ended after kLnavSeconds.
+LnavRun runLnav(const std::string& home, const std::vector<std::string>& arguments) {
+  static int runs = 0;
+  const std::string tag = home + "/run" + std::to_string(++runs);
+  std::vector<std::string> argv{lnavProgram()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> args;
+  for (std::string& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
+  std::vector<std::string> environment{"HOME=" + home, "TERM=dumb", "PATH=/usr/bin:/bin"};
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::string(*entry).rfind("TZ=", 0) == 0) environment.emplace_back(*entry);
+  }
+  std::vector<char*> env;
+  for (std::string& entry : environment) env.push_back(entry.data());
+  env.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, (tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, (tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  LnavRun run;
+  if (spawned != 0) return run;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kLnavSeconds);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      status = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (status != -1 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  run.out = testsupport::readFile(tag + ".out");
+  run.err = testsupport::readFile(tag + ".err");
+  return run;
+}
+
+// The records of lnav's CSV output (:write-csv-to -), each a list of fields.
+std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
+  std::vector<std::vector<std::string>> records;
+  std::vector<std::string> record;
+  std::string field;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      record.push_back(field);
+      field.clear();
+    } else if (c == '\n') {
+      record.push_back(field);
+      field.clear();
+      records.push_back(record);
+      record.clear();
+    } else if (c != '\r') {
+      field += c;
+    }
+  }
+  if (!field.empty() || !record.empty()) {
+    record.push_back(field);
+    records.push_back(record);
+  }
+  return records;
+}
+
+// The "line" strings of the format's samples, JSON escapes decoded (the
+// file uses \n, \", \\ and \/ only).
+std::vector<std::string> sampleLines(const std::string& json) {
+  std::vector<std::string> samples;
+  const std::string key = "\"line\": \"";
+  for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at)) {
+    std::string line;
+    std::size_t i = at + key.size();
+    for (; i < json.size() && json[i] != '"'; ++i) {
+      if (json[i] == '\\' && i + 1 < json.size()) {
+        ++i;
+        line += json[i] == 'n' ? '\n' : json[i];
+      } else {
+        line += json[i];
+      }
+    }
+    samples.push_back(line);
+    at = i;
+  }
+  return samples;
+}
+
+class LnavFormat : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = new TempDir();
+    if (lnavProgram().empty()) return;
+    install_ = new LnavRun(runLnav(home_->path(), {"-i", kFormat}));
+  }
+  static void TearDownTestSuite() {
+    delete install_;
+    install_ = nullptr;
+    delete home_;
+    home_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (lnavProgram().empty()) {
+      if (const char* require = std::getenv("ERRORLOG_REQUIRE_LNAV");
+          require != nullptr && std::string(require) == "1") {
+        FAIL() << "lnav not found (Debian package lnav)";
+      }
+      GTEST_SKIP() << "lnav not found (Debian package lnav)";
+    }
+    ASSERT_EQ(install_->status, 0) << "lnav -i " << kFormat << ":\n" << install_->out << install_->err;
+  }
+
+  // The rows of an SQL query over the given log files, header first.
+  static std::vector<std::vector<std::string>> query(const std::string& sql,
+                                                     const std::vector<std::string>& files) {
+    std::vector<std::string> arguments{"-n", "-c", ";" + sql, "-c", ":write-csv-to -"};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    const LnavRun run = runLnav(home_->path(), arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return parseCsv(run.out);
+  }
+
+  static TempDir* home_;
+  static LnavRun* install_;
+};
+TempDir* LnavFormat::home_ = nullptr;
+LnavRun* LnavFormat::install_ = nullptr;
+
+TEST_F(LnavFormat, SamplesAreTheExampleLinesOfTheLogFormatPageAndPassLnavsCheck) {
+  // lnav -C loads the installed format and matches each sample against its
+  // patterns, at the level the sample names.
+  const LnavRun check = runLnav(home_->path(), {"-C"});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_EQ(check.err, "");
+
+  // A data message's sample holds its dump lines after its header.
+  const std::string page = testsupport::readFile(kLogFormatPage);
+  const std::regex messageLine(testsupport::expressionAfter(page, "regex:message-line"));
+  std::vector<std::string> expected;
+  for (const char* block : {"example-lines", "example-cut-line"}) {
+    const std::vector<std::string> lines = testsupport::fencedBlock(page, block);
+    ASSERT_FALSE(lines.empty()) << "no block after <!-- " << block << " --> in " << kLogFormatPage;
+    for (const std::string& line : lines) {
+      if (std::regex_match(line, messageLine) || expected.empty()) {
+        expected.push_back(line);
+      } else {
+        expected.back() += "\n" + line;
+      }
+    }
+  }
+  EXPECT_EQ(sampleLines(testsupport::readFile(kFormat)), expected);
+}
+
+// One message as the library writes it and as lnav must show it.
+struct Row {
+  std::string level;
+  std::string name;
+  std::string tid;
+  std::string status;  // "<NULL>" when the line has none
+  std::string syserr;
+  std::size_t lines;   // physical lines: 1, and a data message's dump lines
+};
+
+TEST_F(LnavFormat, ReadsEachMessageOfALibraryFileWithItsFieldsAndDumpLines) {
+  TempDir dir;
+  const std::string path = dir.file("raidctl.log");
+  const std::string null = "<NULL>";
+  std::vector<Row> rows;
+  auto handle = [&](const char* name, ErrorHandler** out) {
+    ErrorHandlerConfig config = testsupport::makeConfig(ERRORLOG_LEVEL_DATA, false, &path, name);
+    ASSERT_EQ(createErrorHandler(out, &config), 0u);
+  };
+  std::vector<std::uint8_t> data(300);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7);
+
+  // The writers take turns, so the rows come in the order written.
+  auto firstWriter = [&] {
+    const std::string tid = std::to_string(testsupport::osThreadId());
+    ErrorHandler* raid = nullptr;
+    handle("RAIDCTL", &raid);
+    rows.push_back({"info", "RAIDCTL", tid, null, null, 1});
+    logInfoMsg(raid, "creating logical drive %d on array %d", 3, 0);
+    rows.push_back({"info", "RAIDCTL", tid, null, null, 1});
+    logErrMsg(raid, 0x45845e02u, "create logical drive %d failed", 3);
+    rows.push_back({"error", "RAIDCTL", tid, "0x45845e02", null, 1});
+    errno = ENOENT;
+    logSysErrMsg(raid, "open of %s failed", "/dev/sg3");
+    rows.push_back({"error", "RAIDCTL", tid, null, std::to_string(ENOENT), 1});
+    logDataMsg(raid, data.data(), 18, "sense data");
+    rows.push_back({"info", "RAIDCTL", tid, null, null, 3});
+    logDataMsg(raid, data.data(), static_cast<std::uint32_t>(data.size()), "inquiry page");
+    rows.push_back({"info", "RAIDCTL", tid, null, null, 1 + 19});
+    logDataMsg(raid, nullptr, 0, "empty page");
+    rows.push_back({"info", "RAIDCTL", tid, null, null, 1});
+    destroyErrorHandler(&raid);
+  };
+  // Texts that look like the library's own tails: only an error line has a
+  // status or an error number, and it is the one the library put last.
+  auto secondWriter = [&] {
+    const std::string tid = std::to_string(testsupport::osThreadId());
+    ErrorHandler* odd = nullptr;
+    handle("a:b]c", &odd);
+    rows.push_back({"info", "a:b]c", tid, null, null, 1});
+    logInfoMsg(odd, "retry - (0x105) after - syserr: (5) earlier");
+    rows.push_back({"info", "a:b]c", tid, null, null, 1});
+    logErrMsg(odd, ERRORLOG_INVALID_PARAMETER, "step - syserr: (5) seen, then - (0x105) seen");
+    rows.push_back({"error", "a:b]c", tid, "0x402", null, 1});
+    errno = EIO;
+    logSysErrMsg(odd, "write - (0x105) after");
+    rows.push_back({"error", "a:b]c", tid, null, std::to_string(EIO), 1});
+    destroyErrorHandler(&odd);
+    for (const char* name : {static_cast<const char*>(nullptr), "", "LONGERNAME"}) {
+      const std::string shown = name == nullptr ? "NONAME" : std::string(name).substr(0, 8);
+      ErrorHandler* other = nullptr;
+      handle(name, &other);
+      rows.push_back({"info", shown, tid, null, null, 1});
+      logErrMsg(other, ERRORLOG_OPERATION_FAILED, "%s", "flush failed");
+      rows.push_back({"error", shown, tid, "0x105", null, 1});
+      destroyErrorHandler(&other);
+    }
+  };
+  firstWriter();
+  std::thread(secondWriter).join();
+
+  // What lnav must give as each message's text: its lines of the file.
+  const std::vector<std::string> lines = testsupport::fileLines(path);
+  std::vector<std::string> texts;
+  std::size_t next = 0;
+  for (const Row& row : rows) {
+    ASSERT_LE(next + row.lines, lines.size()) << testsupport::readFile(path);
+    std::string text = lines[next];
+    for (std::size_t i = 1; i < row.lines; ++i) text += "\n" + lines[next + i];
+    texts.push_back(text);
+    next += row.lines;
+  }
+  ASSERT_EQ(next, lines.size()) << testsupport::readFile(path);
+
+  const std::vector<std::vector<std::string>> result =
+      query("SELECT log_level, name, pid, tid, status, syserr, log_text FROM errorlog_log "
+            "ORDER BY log_line",
+            {path});
+  ASSERT_EQ(result.size(), rows.size() + 1) << "one row a message, after the header";
+  const std::vector<std::string> header{"log_level", "name",   "pid",     "tid",
+                                        "status",    "syserr", "log_text"};
+  EXPECT_EQ(result[0], header);
+  const std::string pid = std::to_string(testsupport::osProcessId());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    const std::vector<std::string> expected{row.level,  row.name,   pid,      row.tid,
+                                            row.status, row.syserr, texts[i]};
+    EXPECT_EQ(result[i + 1], expected) << "message " << i;
+  }
+
+  // The count a support engineer asks for first, as the documentation
+  // shows it.
+  std::size_t errors = 0;
+  for (const Row& row : rows) errors += row.level == "error" ? 1 : 0;
+  const std::vector<std::vector<std::string>> counted =
+      query("SELECT count(*) AS errors FROM errorlog_log WHERE log_level = \"error\"", {path});
+  ASSERT_EQ(counted.size(), 2u);
+  EXPECT_EQ(counted[1], std::vector<std::string>{std::to_string(errors)});
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform.h"
+#include "platform_win_internal.h"
 
 namespace errorlog {
 namespace platform {
@@ -36,45 +37,45 @@ constexpr std::size_t kConvertScratch = 2 * kLargestOutput;
 // before the file is cut back.
 constexpr DWORD kTornTailCompared = 512;
 
-// An open that meets a sharing violation (another program holds the file
-// without sharing it) or a pending delete (the file was deleted while
-// someone still had it open; Windows reports ERROR_ACCESS_DENIED for it,
-// wine opens the doomed file instead) is tried again this many times, after
-// waits doubling from 1 ms: about 30 ms in all before the line is given up.
-constexpr int kOpenRetries = 5;
-
-bool worthRetrying(DWORD error) {
-  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+bool worthRetrying(const char* path, DWORD error) {
+  if (error == ERROR_SHARING_VIOLATION) return true;
+  // A file being deleted can be neither opened nor asked for its
+  // attributes. A name whose attributes can be read is denied for good (a
+  // folder, a read-only file, the file's permissions): trying again would
+  // only delay the line.
+  return error == ERROR_ACCESS_DENIED && ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES;
 }
 
-// Opens path for appending only. Without FILE_WRITE_DATA every write of the
-// handle goes to the end of the file, whatever the file position says. The
-// handle is not inheritable (no security attributes), so a child process
-// started by another thread meanwhile never receives it. On failure returns
-// INVALID_HANDLE_VALUE with the error of the last failed attempt in *error;
-// a successful open of an existing file also sets the last error (to
-// ERROR_ALREADY_EXISTS), which is never reported.
-HANDLE openForAppend(const char* path, DWORD* error) {
+}  // namespace
+
+AppendOpen openForAppend(const char* path) {
+  AppendOpen open{INVALID_HANDLE_VALUE, 0, 0};
   DWORD wait = 1;
-  for (int attempt = 0;; ++attempt) {
-    const HANDLE file = ::CreateFileA(path, FILE_APPEND_DATA,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) return file;
-    *error = ::GetLastError();
-    if (attempt == kOpenRetries || !worthRetrying(*error)) return INVALID_HANDLE_VALUE;
+  for (;;) {
+    ++open.attempts;
+    // FILE_READ_DATA because LockFileEx is documented to need read or write
+    // access; never FILE_WRITE_DATA, which would let a write land elsewhere
+    // than at the end.
+    open.file = ::CreateFileA(path, FILE_APPEND_DATA | FILE_READ_DATA,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (open.file != INVALID_HANDLE_VALUE) return open;
+    open.error = ::GetLastError();
+    if (open.attempts > kOpenRetries || !worthRetrying(path, open.error)) return open;
     ::Sleep(wait);
     wait *= 2;
   }
 }
+
+namespace {
 
 // A write that placed only `written` bytes of `bytes` at the end of the file
 // (a full disk) leaves a line without its end, onto which the next line that
 // fits would be glued. While those bytes are still the last of the file,
 // the file is cut back to where they began, so it holds only whole lines;
 // bytes another program appended after them are never removed. The append
-// handle can neither read nor move the end of the file, so a handle of the
-// same file with those rights does it, while the append lock still keeps
+// handle cannot move the end of the file, so a handle of the same file with
+// write access does it, while the append lock still keeps
 // every other writer of this library waiting.
 void cutBackTornWrite(HANDLE file, const char* bytes, DWORD written) {
   const HANDLE editor = ::ReOpenFile(file, GENERIC_READ | GENERIC_WRITE,
@@ -101,9 +102,10 @@ void cutBackTornWrite(HANDLE file, const char* bytes, DWORD written) {
 }
 
 // Writes the bytes in one WriteFile while holding the append lock. A lock
-// that is refused (a file system without byte-range locks, or a system that
-// grants them only to handles with read or write-data access) does not cost
-// the line: the write still goes to the end of the file in one call.
+// that is refused (a file system without byte-range locks) does not cost the
+// line: the write still goes to the end of the file in one call. A torn write
+// is then left as it is: without the lock, the bytes after it may already be
+// another writer's line.
 DWORD writeLocked(HANDLE file, const char* bytes, DWORD count) {
   OVERLAPPED range{};
   range.Offset = static_cast<DWORD>(kAppendLockOffset & 0xFFFFFFFFu);
@@ -121,7 +123,7 @@ DWORD writeLocked(HANDLE file, const char* bytes, DWORD count) {
     result = ERROR_DISK_FULL;
   }
   // A failed write may still have placed part of the bytes.
-  if (written != 0 && written < count) cutBackTornWrite(file, bytes, written);
+  if (locked && written != 0 && written < count) cutBackTornWrite(file, bytes, written);
   if (locked) ::UnlockFileEx(file, 0, 1, 0, &range);
   return result;
 }
@@ -148,12 +150,10 @@ int appendToFile(const char* path, const char* data, std::size_t size) {
 
   const DWORD converted = static_cast<DWORD>(out - buffer);
 
-  DWORD result = 0;
-  const HANDLE file = openForAppend(path, &result);
-  if (file != INVALID_HANDLE_VALUE) {
-    if (converted > 0) result = writeLocked(file, buffer, converted);
-    ::CloseHandle(file);
-  }
+  const AppendOpen open = openForAppend(path);
+  if (open.file == INVALID_HANDLE_VALUE) return static_cast<int>(open.error);
+  const DWORD result = converted > 0 ? writeLocked(open.file, buffer, converted) : 0;
+  ::CloseHandle(open.file);
   return static_cast<int>(result);
 }
 

@@ -101,7 +101,7 @@ done
 lib_root=$stage/liberrorlog1
 library=$(find "$lib_root/usr/lib" -type f -name 'liberrorlog.so.*')
 [[ -n $library && $(wc -l <<<"$library") == 1 ]] || die "no one liberrorlog.so.* in liberrorlog1: $library"
-(cd "$work" && dpkg-gensymbols -q -c4 -pliberrorlog1 -v"$version" -P"$lib_root" -e"$library" \
+(cd "$work" && dpkg-gensymbols -c4 -pliberrorlog1 -v"$version" -P"$lib_root" -e"$library" \
    -I"$deb/liberrorlog1/symbols" -O"$lib_root/DEBIAN/symbols") ||
   die "the library's exports differ from packaging/deb/liberrorlog1/symbols (diff above)"
 soname=$(readelf -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p')

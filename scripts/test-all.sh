@@ -7,7 +7,9 @@
 #   2. the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the concurrency tests under ThreadSanitizer;
 #   4. the libFuzzer targets, ERRORLOG_FUZZ_SECONDS (60) each (scripts/fuzz.sh);
-#   5. the Windows leg: both DLLs cross-built, the suite run under wine.
+#   5. the i386 leg: the library and the suite built for 32-bit x86 Linux
+#      and run on this host;
+#   6. the Windows leg: both DLLs cross-built, the suite run under wine.
 # Any failing step fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +24,7 @@ export ERRORLOG_REQUIRE_WINDOWS=${ERRORLOG_REQUIRE_WINDOWS:-1}
 export ERRORLOG_REQUIRE_FUZZ=${ERRORLOG_REQUIRE_FUZZ:-1}
 export ERRORLOG_REQUIRE_COLLECTION=${ERRORLOG_REQUIRE_COLLECTION:-1}
 export ERRORLOG_REQUIRE_DEB=${ERRORLOG_REQUIRE_DEB:-1}
+export ERRORLOG_REQUIRE_I386=${ERRORLOG_REQUIRE_I386:-1}
 export ERRORLOG_REQUIRE_LNAV=${ERRORLOG_REQUIRE_LNAV:-1}
 
 step() { printf '\n=== %s\n' "$*"; }
@@ -48,6 +51,9 @@ TSAN_OPTIONS=halt_on_error=1 run_suite build-tsan -L concurrency -- -DERRORLOG_S
 
 step "fuzz targets (libFuzzer, ${ERRORLOG_FUZZ_SECONDS:-60} s each)"
 bash scripts/fuzz.sh "${ERRORLOG_FUZZ_SECONDS:-60}"
+
+step "i386 leg"
+bash scripts/test-i386.sh
 
 step "Windows leg"
 bash scripts/test-windows.sh

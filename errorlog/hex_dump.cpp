@@ -43,13 +43,13 @@ std::size_t putHeader(char* out, std::uint32_t offset, std::uint32_t count) {
   return length;
 }
 
-}  // namespace
-
-std::uint32_t formatHexDumpLine(const std::uint8_t* data, std::uint32_t length,
+// Any line: a short last line, offsets of five or more digits, a small out.
+// Kept out of line so that the common full line needs no saved registers.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+std::uint32_t formatAnyDumpLine(const std::uint8_t* data, std::uint32_t length,
                                 std::uint32_t offset, char* out, std::uint32_t outSize) {
-  if (data == nullptr || length == 0 || offset >= length || out == nullptr || outSize < 15) {
-    return 0;
-  }
   std::uint32_t count = (outSize - 13) / 3;
   if (count > kDumpBytesPerLine) count = kDumpBytesPerLine;
   if (count > length - offset) count = length - offset;
@@ -76,6 +76,41 @@ std::uint32_t formatHexDumpLine(const std::uint8_t* data, std::uint32_t length,
   }
   *cursor = '\0';
   return count;
+}
+
+}  // namespace
+
+std::uint32_t formatHexDumpLine(const std::uint8_t* data, std::uint32_t length,
+                                std::uint32_t offset, char* out, std::uint32_t outSize) {
+  if (data == nullptr || length == 0 || offset >= length || out == nullptr || outSize < 15) {
+    return 0;
+  }
+  // Nearly every line of a dump is a full line of 16 bytes with 4-digit
+  // offsets, "oooo-eeee:" and 16 times " xx": written from the tables in
+  // fixed-size copies, with no loop over digits.
+  constexpr std::uint32_t kFullLineLength = 10 + 3 * kDumpBytesPerLine;
+  if (length - offset >= kDumpBytesPerLine && offset <= 0xFFFFu - (kDumpBytesPerLine - 1) &&
+      outSize >= 13 + 3 * kDumpBytesPerLine) {
+    const std::uint32_t last = offset + kDumpBytesPerLine - 1;
+    // The two hex digits of a byte are the last two characters of its text.
+    std::memcpy(out, kByteTexts.text[offset >> 8] + 1, 2);
+    std::memcpy(out + 2, kByteTexts.text[offset & 0xFF] + 1, 2);
+    out[4] = '-';
+    std::memcpy(out + 5, kByteTexts.text[last >> 8] + 1, 2);
+    std::memcpy(out + 7, kByteTexts.text[last & 0xFF] + 1, 2);
+    out[9] = ':';
+    const std::uint8_t* const bytes = data + offset;
+    char* const cursor = out + 10;
+    // Each copy's fourth byte is overwritten by the next text; the last one's
+    // lands where the NUL goes.
+#pragma GCC unroll 16
+    for (std::uint32_t i = 0; i < kDumpBytesPerLine; ++i) {
+      std::memcpy(cursor + 3 * i, kByteTexts.text[bytes[i]], 4);
+    }
+    out[kFullLineLength] = '\0';
+    return kDumpBytesPerLine;
+  }
+  return formatAnyDumpLine(data, length, offset, out, outSize);
 }
 
 }  // namespace errorlog

@@ -1,5 +1,6 @@
 // What errorlog-describe reads from outside, from arbitrary bytes: codes
-// (arguments and lines of standard input), pasted sense data, and log files.
+// (arguments and lines of standard input), pasted sense data and their
+// decoding, and log files.
 // The first byte chooses the reader and its flags; the rest is the input.
 //
 // Besides crashes and undefined behaviour it checks what must hold for any
@@ -11,11 +12,15 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "describe/codes.h"
 #include "describe/io.h"
 #include "describe/log.h"
+#include "describe/json.h"
 #include "describe/sense.h"
+#include "describe/sense_data.h"
+#include "describe/sense_report.h"
 #include "errorlog.h"
 
 namespace {
@@ -48,6 +53,8 @@ void readCodes(std::string_view input) {
   });
 }
 
+void describeSenseBytes(const std::vector<std::uint8_t>& bytes, StatusCode code);
+
 void readSense(std::string_view input, bool fromArguments) {
   describe::SenseParser parser;
   bool refused = false;
@@ -57,8 +64,23 @@ void readSense(std::string_view input, bool fromArguments) {
   if (!refused) (void)parser.finish();
   const auto& bytes = parser.bytes();
   require(bytes.size() <= describe::SenseParser::kMaxBytes);
-  (void)formVESKErrorCode(2, bytes.empty() ? nullptr : bytes.data(),
-                          static_cast<std::uint32_t>(bytes.size()));
+  const StatusCode code = formVESKErrorCode(2, bytes.empty() ? nullptr : bytes.data(),
+                                            static_cast<std::uint32_t>(bytes.size()));
+  describeSenseBytes(bytes, code);
+}
+
+// Any bytes decoded as sense data: every descriptor stays within them, and
+// the JSON written of them is a single object.
+void describeSenseBytes(const std::vector<std::uint8_t>& bytes, StatusCode code) {
+  const describe::SenseData sense = describe::decodeSense(bytes);
+  require(sense.usedLength <= bytes.size());
+  std::size_t held = 0;
+  for (const describe::SenseDescriptor& d : sense.descriptors) held += 2 + d.bytes.size();
+  require(held <= bytes.size());
+  (void)describe::senseLines(sense, code, "\n");
+  const std::string json = describe::senseJson(sense, code);
+  require(json.size() >= 2 && json.front() == '{' && json.back() == '}' &&
+          json.find('\n') == std::string::npos);
 }
 
 // True when every byte of input comes in order in output (a subsequence).
@@ -70,7 +92,7 @@ bool keptInOrder(std::string_view input, std::string_view output) {
   return at == input.size();
 }
 
-void annotate(std::string_view input, bool errorsOnly) {
+void annotate(std::string_view input, bool errorsOnly, bool json) {
   std::string copy(input);
   std::FILE* in = fmemopen(copy.data(), copy.size(), "rb");
   if (in == nullptr) return;  // an empty input: fmemopen refuses size 0
@@ -80,12 +102,12 @@ void annotate(std::string_view input, bool errorsOnly) {
   require(out != nullptr);
   {
     describe::Output output(out, "memory");
-    (void)describe::annotateLog(in, "input", errorsOnly, output);
+    (void)describe::annotateLog(in, "input", errorsOnly, json, output);
     require(output.finish());
   }
   std::fclose(in);
   std::fclose(out);
-  if (!errorsOnly) require(keptInOrder(input, std::string_view(written, writtenSize)));
+  if (!errorsOnly && !json) require(keptInOrder(input, std::string_view(written, writtenSize)));
   std::free(written);
 }
 
@@ -95,10 +117,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::uint8_t choice = data[0];
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-  switch (choice % 3) {
+  switch (choice % 4) {
     case 0: readCodes(input); break;
     case 1: readSense(input, (choice & 0x10) != 0); break;
-    default: annotate(input, (choice & 0x10) != 0); break;
+    case 2:
+      describeSenseBytes(std::vector<std::uint8_t>(data + 1, data + size),
+                         formVESKErrorCode(choice, data + 1, static_cast<std::uint32_t>(size - 1)));
+      break;
+    default: annotate(input, (choice & 0x10) != 0, (choice & 0x20) != 0); break;
   }
   return 0;
 }

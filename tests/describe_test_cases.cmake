@@ -148,12 +148,18 @@ describe_case(codes_from_standard_input STDIN "0x107 0x45845e02\n\n  (0x4020),\r
 describe_case(codes_from_standard_input_among_arguments ARGS 0x107 - 0x0 STDIN "0x4020\n" EXIT 0
   STDOUT "0x107 buffer is too small\n0x4020 physical drive not found\n0x0 no error\n")
 describe_case(empty_standard_input EXIT 0 STDOUT "")
-describe_case(bad_code_on_standard_input ARGS - STDIN "0x107\n\n0x4584g\n" EXIT 2 STDOUT ""
+# Codes from standard input are described as they come: a bad line ends the
+# output after the lines before it.
+describe_case(bad_code_on_standard_input ARGS - STDIN "0x107\n\n0x4584g\n0x0\n" EXIT 2
+  STDOUT "0x107 buffer is too small\n"
   STDERR "standard input, line 3: status code '0x4584g' is not a number")
 describe_case(standard_input_twice ARGS - - EXIT 2 STDOUT "" STDERR "can be given once")
 
 # ---- sense data -------------------------------------------------------------
 # Fixed-format sense data: ILLEGAL REQUEST (key 5), ASC 0x84, ASCQ 0x5E.
+foreach(n 14 16 18)
+  set(fixed_${n} "    sense data: fixed format, current error, ${n} bytes (response code 0x70)\n")
+endforeach()
 set(sense_bytes 70 00 05 00 00 00 00 0a 00 00 00 00 84 5e 00 00 00 00)
 set(xxd_lines "00000000: 7000 0500 0000 000a 0000 0000 845e 0000  p............^..
 00000010: 0000                                     ..")
@@ -161,43 +167,43 @@ set(hexdump_lines "00000000  70 00 05 00 00 00 00 0a  00 00 00 00 84 5e 00 00  |
 00000010  00 00                                             |..|
 00000012")
 describe_case(sense_medium_error ARGS --sense 2 70 00 03 00 00 00 00 0a 00 00 00 00 11 00 00 00 00 00
-  EXIT 0 STDOUT "${unrecovered_read_error}")
+  EXIT 0 STDOUT "${unrecovered_read_error}${fixed_18}")
 describe_case(sense_bytes_one_per_argument ARGS --sense 0x02 ${sense_bytes}
-  EXIT 0 STDOUT "${raid_level}")
+  EXIT 0 STDOUT "${raid_level}${fixed_18}")
 describe_case(sense_bytes_run_together ARGS --sense 2 700005000000000a00000000845e00000000
-  EXIT 0 STDOUT "${raid_level}")
+  EXIT 0 STDOUT "${raid_level}${fixed_18}")
 describe_case(sense_bytes_with_0x_and_in_one_quoted_argument
   ARGS --sense 2 "0x70 0x00 0x05 00 00 00 00 0a" "00 00 00 00 845e 00 00 00 00"
-  EXIT 0 STDOUT "${raid_level}")
+  EXIT 0 STDOUT "${raid_level}${fixed_18}")
 describe_case(sense_bytes_with_commas_and_colons
-  ARGS --sense 2 "0x70,0x00,0x05,00,00,00,00,0a," "00:00:00:00:84:5e:00:00" EXIT 0 STDOUT "${raid_level}")
+  ARGS --sense 2 "0x70,0x00,0x05,00,00,00,00,0a," "00:00:00:00:84:5e:00:00" EXIT 0 STDOUT "${raid_level}${fixed_16}")
 describe_case(sense_bytes_with_tabs ARGS --sense 2 "70\t00\t05\t00\t00\t00\t00\t0a\t00\t00\t00\t00\t84\t5e"
-  EXIT 0 STDOUT "${raid_level}")
+  EXIT 0 STDOUT "${raid_level}${fixed_14}")
 describe_case(sense_dump_lines_one_per_argument
   ARGS --sense 2 "0000-000f: 70 00 05 00 00 00 00 0a 00 00 00 00 84 5e 00 00" "0010-0011: 00 00"
-  EXIT 0 STDOUT "${raid_level}")
+  EXIT 0 STDOUT "${raid_level}${fixed_18}")
 # As a shell splits an unquoted paste: the offsets are arguments of their own.
 describe_case(sense_dump_lines_unquoted
   ARGS --sense 2 0000-000f: 70 00 05 00 00 00 00 0a 00 00 00 00 84 5e 00 00 0010-0011: 00 00
-  EXIT 0 STDOUT "${raid_level}")
+  EXIT 0 STDOUT "${raid_level}${fixed_18}")
 describe_case(sense_dump_lines_in_one_argument
   ARGS --sense 2 "0000-000f: 70 00 05 00 00 00 00 0a 00 00 00 00 84 5e 00 00\n0010-0011: 00 00\n"
-  EXIT 0 STDOUT "${raid_level}")
-describe_case(sense_xxd_lines ARGS --sense 2 "${xxd_lines}" EXIT 0 STDOUT "${raid_level}")
-describe_case(sense_hexdump_lines ARGS --sense 2 "${hexdump_lines}" EXIT 0 STDOUT "${raid_level}")
+  EXIT 0 STDOUT "${raid_level}${fixed_18}")
+describe_case(sense_xxd_lines ARGS --sense 2 "${xxd_lines}" EXIT 0 STDOUT "${raid_level}${fixed_18}")
+describe_case(sense_hexdump_lines ARGS --sense 2 "${hexdump_lines}" EXIT 0 STDOUT "${raid_level}${fixed_18}")
 describe_case(sense_xxd_lines_on_standard_input ARGS --sense 2 - STDIN "${xxd_lines}\n"
-  EXIT 0 STDOUT "${raid_level}")
+  EXIT 0 STDOUT "${raid_level}${fixed_18}")
 describe_case(sense_hexdump_lines_on_standard_input ARGS --sense 2 - STDIN "${hexdump_lines}\r\n"
-  EXIT 0 STDOUT "${raid_level}")
+  EXIT 0 STDOUT "${raid_level}${fixed_18}")
 describe_case(sense_xxd_grouped_by_one_byte_upper_case ARGS --sense 2 -
-  STDIN "00000000: 70 00 05 00 00 00 00 0A 00 00 00 00 84 5E  p.............^\n" EXIT 0 STDOUT "${raid_level}")
+  STDIN "00000000: 70 00 05 00 00 00 00 0A 00 00 00 00 84 5E  p.............^\n" EXIT 0 STDOUT "${raid_level}${fixed_14}")
 # '*' stands for lines like the one before it, up to the next offset.
 describe_case(sense_xxd_with_repeated_lines ARGS --sense 2 - STDIN
 "00000000: 7000 0500 0000 000a 0000 0000 845e 0000  p............^..
 00000010: 0000 0000 0000 0000 0000 0000 0000 0000  ................
 *
 00000040: 0000                                     ..
-" EXIT 0 STDOUT "${raid_level}")
+" EXIT 0 STDOUT "${raid_level}    sense data: fixed format, current error, 66 bytes (response code 0x70)\n")
 describe_case(sense_hexdump_with_repeated_lines ARGS --sense 2 - STDIN
 "00000000  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  |................|
 *
@@ -208,8 +214,11 @@ describe_case(sense_hexdump_with_repeated_lines ARGS --sense 2 - STDIN
     completion status 0x02: CHECK CONDITION
     sense key 0x0: NO SENSE
     asc 0x00 ascq 0x00: ${no_additional_sense}
+    not sense data: response code 0x00 (byte 0) is none of 0x70 to 0x73 (0xf0 to 0xf3 with VALID): probably uninitialized data
+    differs: the firmware error code reads these bytes as fixed-format sense data all the same
 ")
-describe_case(sense_descriptor_format ARGS --sense 2 72 05 84 5e EXIT 0 STDOUT "${raid_level}")
+describe_case(sense_descriptor_format ARGS --sense 2 72 05 84 5e EXIT 0 STDOUT
+  "${raid_level}    sense data: descriptor format, current error, 4 bytes (response code 0x72)\n")
 # 13 bytes reach the sense key but not ASC and ASCQ.
 describe_case(sense_too_short_for_asc ARGS --sense 2 70 00 05 00 00 00 00 0a 00 00 00 00 84
   EXIT 0 STDOUT
@@ -217,6 +226,11 @@ describe_case(sense_too_short_for_asc ARGS --sense 2 70 00 05 00 00 00 00 0a 00 
     completion status 0x02: CHECK CONDITION
     sense key 0x5: ILLEGAL REQUEST
     asc 0x00 ascq 0x00: ${no_additional_sense}
+    sense data: fixed format, current error, 13 bytes (response code 0x70)
+    differs: the firmware error code takes no asc and ascq from fewer than 14 bytes, while the sense data hold the asc at byte 12
+    sense key 0x5: ILLEGAL REQUEST
+    asc 0x84, no ascq
+    the sense data end at byte 12, before the ASCQ at byte 13
 ")
 describe_case(sense_status_without_sense_data ARGS --sense 0x08 EXIT 0 STDOUT
 "0x40000008 success
@@ -224,8 +238,14 @@ describe_case(sense_status_without_sense_data ARGS --sense 0x08 EXIT 0 STDOUT
     sense key 0x0: NO SENSE
     asc 0x00 ascq 0x00: ${no_additional_sense}
 ")
+# A good status makes no code, but the sense data still mean what they say.
 describe_case(sense_good_status_is_no_error ARGS --sense 0 ${sense_bytes}
-  EXIT 0 STDOUT "0x0 no error\n")
+  EXIT 0 STDOUT "0x0 no error
+    a completion status of 0x00 (GOOD) is no error: the firmware error code is 0, whatever the sense data say
+    completion status 0x00: GOOD
+${fixed_18}    sense key 0x5: ILLEGAL REQUEST
+    asc 0x84 ascq 0x5e: vendor specific
+")
 
 # ---- bad sense data -----------------------------------------------------------
 describe_case(sense_without_status ARGS --sense EXIT 2 STDOUT "" STDERR "--sense needs a completion STATUS")
@@ -284,7 +304,7 @@ describe_case(log_written_by_the_library ARGS --log @FILE@ EXAMPLE_LOG EXIT 0 ST
 ${raid_level_meaning}@LOG_LINE_4@
 @LOG_LINE_5@
 @LOG_LINE_6@
-@LOG_LINE_7@
+${fixed_18}@LOG_LINE_7@
 ")
 describe_case(log_written_by_the_library_errors_only ARGS --errors --log @FILE@ EXAMPLE_LOG
   EXIT 0 STDOUT
@@ -292,7 +312,7 @@ describe_case(log_written_by_the_library_errors_only ARGS --errors --log @FILE@ 
 ${raid_level_meaning}@LOG_LINE_4@
 @LOG_LINE_5@
 @LOG_LINE_6@
-")
+${fixed_18}")
 # Lines of every kind, some with Windows line ends, names with ':' and ']'
 # in them (the longest name that fits wins, as in the documented
 # expression), a message that goes on over a second line, and lines that
@@ -352,8 +372,8 @@ firmware\t0x88\t0x53\tthe specified logical drive has pending IO
 firmware\t0x89\t0x53\tthe specified logical drive has pending IO
 firmware\t0x8c\t0x53\tthe specified logical drive has pending IO
 ")
-describe_case(search_without_match ARGS --search "no such text" EXIT 0 STDOUT ""
-  STDERR "no text of the catalogue contains 'no such text'")
+describe_case(search_without_match ARGS --search "no such text" EXIT 3 STDOUT ""
+  STDERR "no text of the catalogue or the standard contains 'no such text'")
 describe_case(search_without_text ARGS --search EXIT 2 STDOUT "" STDERR "--search needs a TEXT")
 describe_case(search_for_an_empty_text ARGS --search "" EXIT 2 STDOUT "" STDERR "--search needs a TEXT")
 describe_case(search_for_two_texts ARGS --search raid level EXIT 2 STDOUT ""
@@ -370,10 +390,10 @@ endif()
 describe_case(version ARGS --version EXIT 0 STDOUT_MATCHES
   "^errorlog-describe \\(errorlog\\) ${version_pattern}\nstandard ASC/ASCQ texts: ${texts_pattern}\n$")
 describe_case(help ARGS --help EXIT 0 STDOUT_MATCHES
-  "^Usage: errorlog-describe \\[CODE\\.\\.\\.\\|-\\].*--sense STATUS.*--log FILE.*--list.*--search TEXT.*--version.*-h.*0x45845e02")
+  "^Usage: errorlog-describe \\[--json\\] \\[CODE\\.\\.\\.\\|-\\].*--sense STATUS.*--log FILE.*--list.*--search TEXT.*--version.*-h.*0x45845e02")
 describe_case(help_short_among_other_arguments ARGS 0x107 -h EXIT 0 STDOUT_MATCHES "^Usage: ")
-describe_case(search_for_the_help_option ARGS --search -h EXIT 0 STDOUT ""
-  STDERR "no text of the catalogue contains '-h'")
+describe_case(search_for_the_help_option ARGS --search --help EXIT 3 STDOUT ""
+  STDERR "no text of the catalogue or the standard contains '--help'")
 
 # ---- bad codes ----------------------------------------------------------------
 describe_case(not_a_number ARGS drive3 EXIT 2 STDOUT "" STDERR "status code 'drive3' is not a number")
@@ -410,7 +430,8 @@ describe_case(sense_into_a_full_device ARGS --sense 2 ${sense_bytes} OUTPUT_TO_F
 describe_case(list_into_a_full_device ARGS --list OUTPUT_TO_FULL EXIT 1 STDOUT "" STDERR "${write_failure}")
 describe_case(log_into_a_full_device ARGS --log - STDIN "${long_line}\n${long_line}\n" OUTPUT_TO_FULL
   EXIT 1 STDOUT "" STDERR "${write_failure}")
-# More than any pipe holds, so the tool still writes when its reader is gone.
+# More than any pipe holds, so the tool still writes when its reader is gone:
+# a reader that stops reading ends the tool quietly, as it ends cat or grep.
 string(REPEAT "${long_line}\n" 20 long_log)
 describe_case(log_into_a_closed_pipe ARGS --log - STDIN "${long_log}" OUTPUT_TO_CLOSED_PIPE
-  EXIT 1 STDOUT "" STDERR "cannot write to standard output")
+  EXIT 0 STDOUT "")

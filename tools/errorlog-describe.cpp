@@ -4,24 +4,31 @@
 // data; annotates log files; lists and searches the catalogue. The usage
 // text below is its contract; the tests hold it to its output and exit
 // status.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "describe/catalogue.h"
 #include "describe/codes.h"
 #include "describe/io.h"
+#include "describe/json.h"
 #include "describe/log.h"
+#include "describe/options.h"
 #include "describe/sense.h"
+#include "describe/sense_data.h"
+#include "describe/sense_report.h"
 #include "describe/standard_texts.h"
 #include "errorlog.h"
-#include "status_tables.h"
 
 namespace {
 
+using describe::Mode;
 using describe::Output;
 using describe::Problem;
+using describe::Request;
 
 constexpr char kProgram[] = "errorlog-describe";
 
@@ -29,11 +36,12 @@ constexpr char kProgram[] = "errorlog-describe";
 constexpr int kExitDone = 0;
 constexpr int kExitOutputFailed = 1;
 constexpr int kExitBadInput = 2;
+constexpr int kExitNotFound = 3;
 
 constexpr char kUsage[] =
-    "Usage: errorlog-describe [CODE...|-]\n"
-    "       errorlog-describe --sense STATUS [BYTES...|-]\n"
-    "       errorlog-describe --log FILE|- [--errors]\n"
+    "Usage: errorlog-describe [--json] [CODE...|-]\n"
+    "       errorlog-describe --sense STATUS [--json] [BYTES...|-|--file FILE|--binary FILE]\n"
+    "       errorlog-describe --log FILE|- [--errors] [--json]\n"
     "       errorlog-describe --list | --search TEXT\n"
     "       errorlog-describe --version | --help | -h\n"
     "\n"
@@ -44,28 +52,47 @@ constexpr char kUsage[] =
     "  CODE        a status code in hexadecimal with 0x (0x45845e02) or in\n"
     "              decimal (1166302722), also as pasted from a log line,\n"
     "              \"(0x45845e02)\" or \"0x45845e02,\". A number with a leading\n"
-    "              zero needs its base: write 0x0402, or 402 for decimal.\n"
-    "  -           reads the codes from standard input, any number a line;\n"
-    "              so does no CODE at all when standard input is not a\n"
-    "              terminal.\n"
+    "              zero needs its base: write 0x0402, or 402 for decimal. A\n"
+    "              decimal number the catalogue lacks whose hexadecimal\n"
+    "              reading it has gets a note saying how to write that.\n"
+    "  -           reads the codes from standard input, any number a line,\n"
+    "              and describes each line as it comes; so does no CODE at\n"
+    "              all when standard input is not a terminal.\n"
     "  --sense     forms the firmware error code of a failed SCSI command from\n"
-    "              its completion STATUS (0x02 or 2) and sense data, and\n"
-    "              describes it. BYTES are pairs of hex digits, alone or run\n"
-    "              together, with or without 0x, separated by spaces, tabs,\n"
-    "              commas or colons; the dump lines of a log, xxd lines and\n"
-    "              hexdump -C lines are read with their offsets and text\n"
-    "              columns skipped. Each argument is a line: quote a pasted\n"
-    "              line, or give - and paste the lines on standard input.\n"
+    "              its completion STATUS (0x02 or 2) and sense data, describes\n"
+    "              it, and shows what the sense data say by the standard: the\n"
+    "              format, the information field, FILEMARK, EOM and ILI, the\n"
+    "              command-specific information, the FRU code, the\n"
+    "              sense-key-specific field and every descriptor, and where\n"
+    "              the code reads the bytes otherwise. BYTES are pairs of hex\n"
+    "              digits, alone or run together, with or without 0x,\n"
+    "              separated by spaces, tabs, commas or colons; the dump lines\n"
+    "              of a log, xxd lines and hexdump -C lines are read with their\n"
+    "              offsets and text columns skipped. Each argument is a line:\n"
+    "              quote a pasted line. Without BYTES (or with -) the lines\n"
+    "              come from standard input: paste them, then Ctrl-D.\n"
+    "              --file FILE reads them from FILE, --binary FILE takes FILE's\n"
+    "              bytes as they are. --sense=STATUS, --file=FILE and\n"
+    "              --binary=FILE work too.\n"
     "  --log       copies the log FILE (- for standard input) unchanged, and\n"
     "              after each error line with a firmware error code writes\n"
-    "              its meaning, indented by four spaces.\n"
+    "              its meaning, indented by four spaces; a data message of\n"
+    "              sense data that the same writer logs right after it gets\n"
+    "              their meaning after its dump lines.\n"
     "  --errors    keeps only the error lines and the data messages with\n"
     "              their dump lines.\n"
+    "  --json      writes one JSON object a line instead: for each code, for\n"
+    "              the sense data, or for each annotated line of the log; the\n"
+    "              manual page lists its members.\n"
     "  --list      prints the status code table and the firmware message\n"
     "              table in table order, one entry a line, tab-separated:\n"
     "                status    0x107   buffer is too small\n"
     "                firmware  0x84    0x5e    invalid RAID level\n"
-    "  --search    prints the entries whose text contains TEXT, in any case.\n"
+    "  --search    prints the entries whose text contains TEXT, in any case,\n"
+    "              from those tables and from the standard's: sense keys and\n"
+    "              ASC/ASCQ texts.\n"
+    "                sense-key 0x3     MEDIUM ERROR\n"
+    "                standard  0x11    0x00    Unrecovered read error\n"
     "  --version   prints the version of the tool and its library.\n"
     "  --help, -h  prints this text.\n"
     "\n"
@@ -78,102 +105,28 @@ constexpr char kUsage[] =
     "When the text is the firmware's common result for the ASCQ while the ASC\n"
     "is a standard one (0x01 to 0x7f), a warning line says so first.\n"
     "\n"
-    "Exit status: 0 when done; 2 for bad input, with a message on standard\n"
-    "error that names it (and, for codes and sense data, nothing on standard\n"
-    "output); 1 when standard output could not be written.\n";
+    "Exit status:\n"
+    "  0  done; also when the reader of standard output has gone (a closed\n"
+    "     pipe, as after head), which ends the output quietly.\n"
+    "  1  standard output could not be written, with a message.\n"
+    "  2  bad input or a bad command line, with a message on standard error\n"
+    "     that names it; bad arguments leave standard output empty, a bad\n"
+    "     line of standard input ends the output after the lines before it.\n"
+    "  3  --search found no entry.\n";
 
-enum class Mode { kCodes, kSense, kLog, kList, kSearch, kVersion, kHelp };
-
-struct Request {
-  Mode mode = Mode::kCodes;
-  std::vector<std::string> operands;  // codes, or sense bytes
-  std::string status;                 // of --sense
-  std::string file;                   // of --log
-  bool errorsOnly = false;
-  std::string text;                   // of --search
-};
-
-bool isOption(const std::string& arg) { return arg.size() > 2 && arg.compare(0, 2, "--") == 0; }
-
-// An option that must stand first, met later on.
-Problem misplaced(const std::string& option) {
-  return option + " comes first and takes all the arguments after it";
-}
-
-Problem parseArguments(const std::vector<std::string>& args, Request* request) {
-  // --help and --version win wherever they stand, except as the value of
-  // an option.
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--log" || args[i] == "--search") {
-      ++i;
-    } else if (args[i] == "--help" || args[i] == "-h") {
-      request->mode = Mode::kHelp;
-      return Problem();
-    } else if (args[i] == "--version") {
-      request->mode = Mode::kVersion;
-    }
-  }
-  if (request->mode == Mode::kVersion) return Problem();
-  if (args.empty()) return Problem();
-
-  const std::string& first = args[0];
-  if (first == "--sense") {
-    if (args.size() < 2) return "--sense needs a completion STATUS, as in --sense 0x02 70 00 05";
-    request->mode = Mode::kSense;
-    request->status = args[1];
-    request->operands.assign(args.begin() + 2, args.end());
-    return Problem();
-  }
-  if (first == "--log" || first == "--errors") {
-    request->mode = Mode::kLog;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-      if (args[i] == "--errors") {
-        request->errorsOnly = true;
-      } else if (args[i] == "--log" && request->file.empty() && i + 1 < args.size()) {
-        request->file = args[++i];
-      } else if (args[i] == "--log") {
-        return request->file.empty() ? "--log needs a FILE, or - for standard input"
-                                     : "--log takes one FILE";
-      } else {
-        return "--log takes one FILE and --errors, not '" + args[i] + "'";
-      }
-    }
-    if (request->file.empty()) return "--errors goes with --log FILE";
-    return Problem();
-  }
-  if (first == "--list") {
-    if (args.size() > 1) return "--list takes no other argument";
-    request->mode = Mode::kList;
-    return Problem();
-  }
-  if (first == "--search") {
-    if (args.size() < 2 || args[1].empty()) return "--search needs a TEXT, as in --search 'raid level'";
-    if (args.size() > 2) return "--search takes one TEXT: quote a text with spaces";
-    request->mode = Mode::kSearch;
-    request->text = args[1];
-    return Problem();
-  }
-  for (const std::string& arg : args) {
-    if (arg == "--sense" || arg == "--log" || arg == "--list" || arg == "--search") {
-      return misplaced(arg);
-    }
-    if (isOption(arg)) return "option '" + arg + "' is unknown";
-  }
-  request->mode = Mode::kCodes;
-  request->operands = args;
-  return Problem();
-}
-
-// Reads standard input line by line into addLine(line, lineNumber); a
-// problem is prefixed with where it was found.
+// Reads standard input line by line into addLine(line); a problem is
+// prefixed with where it was found. Output written so far goes out before
+// the tool waits for more input.
 template <typename AddLine>
-Problem readStandardInput(AddLine addLine) {
-  describe::LineReader reader(stdin);
+Problem readLines(std::FILE* stream, const std::string& name, Output* out, AddLine addLine) {
+  describe::LineReader reader(stream, [out]() {
+    if (out != nullptr) out->flush();
+  });
   describe::LineReader::Piece piece{};
   unsigned long lineNumber = 0;
-  while (reader.next(&piece)) {
+  while ((out == nullptr || out->ok()) && reader.next(&piece)) {
     ++lineNumber;
-    const std::string where = "standard input, line " + std::to_string(lineNumber) + ": ";
+    const std::string where = name + ", line " + std::to_string(lineNumber) + ": ";
     if (!piece.endsLine && piece.bytes.size() == describe::LineReader::kMaxPiece) {
       return where + "longer than " + std::to_string(describe::LineReader::kMaxPiece) + " bytes";
     }
@@ -181,121 +134,210 @@ Problem readStandardInput(AddLine addLine) {
     if (!problem.empty()) return where + problem;
   }
   if (reader.error() != 0) {
-    return std::string("cannot read standard input: ") + std::strerror(reader.error());
+    return "cannot read " + name + ": " + std::strerror(reader.error());
   }
   return Problem();
 }
 
-// The codes of a line of standard input, separated by blanks.
-Problem addCodesOfLine(std::string_view line, std::vector<StatusCode>* codes) {
-  return describe::forEachToken(line, " \t", [codes](std::string_view token) {
-    StatusCode code = 0;
-    Problem problem = describe::parseCode(token, &code);
-    if (problem.empty()) codes->push_back(code);
-    return problem;
-  });
+bool known(StatusCode code) {
+  return (code & 0x80000000u) != 0 || isVESKErrorCode(code) != 0 ||
+         std::strcmp(getErrorDescription(code), getErrorDescription(1)) != 0;
 }
 
-// Every code is read before any is described, so that bad input leaves
-// nothing half-described on standard output.
-Problem describeCodes(const std::vector<std::string>& operands, Output& out) {
+// For a number written in decimal that the catalogue lacks, while its
+// digits read as hexadecimal give a code it has: which was taken, and how
+// to write the other.
+std::string baseNote(std::string_view token, StatusCode code) {
+  while (!token.empty() && (token.front() == '(')) token.remove_prefix(1);
+  while (!token.empty() && (token.back() == ')' || token.back() == ',')) token.remove_suffix(1);
+  if (token.empty() || token.size() > 8 || known(code)) return std::string();
+  if (token.size() >= 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) return std::string();
+  StatusCode other = 0;
+  for (char c : token) other = other << 4 | static_cast<StatusCode>(c - '0');
+  if (!known(other)) return std::string();
+  return "read as decimal " + std::string(token) + "; as hexadecimal, " + describe::hex(other) +
+         " is \"" + getErrorDescription(other) + "\": write " + describe::hex(other) + " for that";
+}
+
+std::string describeToken(std::string_view token, StatusCode code, bool json) {
+  const std::string note = baseNote(token, code);
+  if (json) {
+    describe::JsonObject object;
+    describe::addCodeMembers(&object, code);
+    if (!note.empty()) object.text("note", note);
+    return object.str() + "\n";
+  }
+  std::string lines = describe::describeCode(code, "\n");
+  if (!note.empty()) lines.insert(lines.find('\n') + 1, "    note: " + note + "\n");
+  return lines;
+}
+
+// Codes given as arguments are all read before any is described, so that
+// a bad one leaves nothing half-described; codes from standard input are
+// described as they come, in memory that does not grow with the input.
+Problem describeCodes(const Request& request, Output& out) {
   std::vector<StatusCode> codes;
-  bool readInput = false;
-  const auto readCodes = [&codes](std::string_view line) { return addCodesOfLine(line, &codes); };
-  if (operands.empty()) {
-    Problem problem = readStandardInput(readCodes);
-    if (!problem.empty()) return problem;
-  }
-  for (const std::string& operand : operands) {
-    if (operand == "-") {
-      if (readInput) return "- (standard input) can be given once";
-      readInput = true;
-      Problem problem = readStandardInput(readCodes);
-      if (!problem.empty()) return problem;
-      continue;
-    }
-    StatusCode code = 0;
-    const Problem problem = describe::parseCode(operand, &code);
-    if (!problem.empty()) return problem;
-    codes.push_back(code);
-  }
-  for (StatusCode code : codes) out.write(describe::describeCode(code, "\n"));
-  return Problem();
-}
-
-Problem describeSense(const Request& request, Output& out) {
-  std::uint8_t status = 0;
-  Problem problem = describe::parseStatusByte(request.status, &status);
-  if (!problem.empty()) return problem;
-  describe::SenseParser parser;
   bool readInput = false;
   for (const std::string& operand : request.operands) {
     if (operand == "-") {
       if (readInput) return "- (standard input) can be given once";
       readInput = true;
-      problem = readStandardInput(
-          [&parser](std::string_view line) { return parser.addLine(line, false); });
+      continue;
+    }
+    StatusCode code = 0;
+    const Problem problem = describe::parseCode(operand, &code);
+    if (!problem.empty()) return problem;
+  }
+  const auto describeLine = [&](std::string_view line) {
+    return describe::forEachToken(line, " \t", [&](std::string_view token) {
+      StatusCode code = 0;
+      Problem problem = describe::parseCode(token, &code);
+      if (problem.empty()) out.write(describeToken(token, code, request.json));
+      return problem;
+    });
+  };
+  if (request.operands.empty()) return readLines(stdin, "standard input", &out, describeLine);
+  for (const std::string& operand : request.operands) {
+    if (operand == "-") {
+      const Problem problem = readLines(stdin, "standard input", &out, describeLine);
+      if (!problem.empty()) return problem;
+      continue;
+    }
+    StatusCode code = 0;
+    (void)describe::parseCode(operand, &code);
+    out.write(describeToken(operand, code, request.json));
+  }
+  return Problem();
+}
+
+// A status that reads as the first byte of sense data: the status was
+// left out, and every byte would be read one place off.
+bool looksLikeResponseCode(std::string_view status) {
+  if (status.size() >= 2 && status[0] == '0' && (status[1] == 'x' || status[1] == 'X')) {
+    status.remove_prefix(2);
+  }
+  if (status.size() != 2) return false;
+  const char high = static_cast<char>(status[0] | 0x20);
+  const char low = status[1];
+  return (high == '7' || high == 'f') && low >= '0' && low <= '3';
+}
+
+Problem readBinary(const std::string& name, std::vector<std::uint8_t>* bytes) {
+  std::FILE* file = stdin;
+  if (name == "-") {
+    describe::useBinaryStandardInput();
+  } else {
+    file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr) return "cannot open " + describe::quote(name) + ": " + std::strerror(errno);
+  }
+  char buffer[4096];
+  int error = 0;
+  Problem problem;
+  for (;;) {
+    const std::size_t got = describe::readSome(file, buffer, sizeof buffer, &error);
+    if (got == 0) break;
+    if (bytes->size() + got > describe::SenseParser::kMaxBytes) {
+      problem = "more than " + std::to_string(describe::SenseParser::kMaxBytes) + " sense bytes";
+      break;
+    }
+    bytes->insert(bytes->end(), buffer, buffer + got);
+  }
+  if (problem.empty() && error != 0) {
+    problem = "cannot read " + (name == "-" ? std::string("standard input") : describe::quote(name)) +
+              ": " + std::strerror(error);
+  }
+  if (file != stdin) std::fclose(file);
+  return problem;
+}
+
+Problem readSenseText(const Request& request, describe::SenseParser* parser) {
+  bool readInput = false;
+  const auto fromInput = [parser](std::string_view line) { return parser->addLine(line, false); };
+  if (!request.senseFile.empty() && request.senseFile != "-") {
+    std::FILE* const file = std::fopen(request.senseFile.c_str(), "rb");
+    const std::string name = "file " + describe::quote(request.senseFile);
+    if (file == nullptr) return "cannot open " + name + ": " + std::strerror(errno);
+    const Problem problem = readLines(file, name, nullptr, fromInput);
+    std::fclose(file);
+    return problem;
+  }
+  if (request.operands.empty()) {
+    if (describe::standardInputIsTerminal()) {
+      std::fprintf(stderr, "%s: paste the sense bytes, then Ctrl-D\n", kProgram);
+    }
+    return readLines(stdin, "standard input", nullptr, fromInput);
+  }
+  for (const std::string& operand : request.operands) {
+    Problem problem;
+    if (operand == "-") {
+      if (readInput) return "- (standard input) can be given once";
+      readInput = true;
+      problem = readLines(stdin, "standard input", nullptr, fromInput);
     } else {
       // An argument may hold several lines, as pasted.
       std::string_view lines = operand;
       while (problem.empty()) {
         const std::size_t newline = lines.find('\n');
-        problem = parser.addLine(lines.substr(0, newline), true);
+        problem = parser->addLine(lines.substr(0, newline), true);
         if (newline == std::string_view::npos) break;
         lines.remove_prefix(newline + 1);
       }
     }
     if (!problem.empty()) return problem;
   }
-  problem = parser.finish();
+  return Problem();
+}
+
+Problem describeSense(const Request& request, Output& out) {
+  if (looksLikeResponseCode(request.status)) {
+    return "completion status " + describe::quote(request.status) +
+           " looks like the first byte of sense data (a response code): give the completion "
+           "status first, as in --sense 0x02 " + request.status + " 00 ...";
+  }
+  std::uint8_t status = 0;
+  Problem problem = describe::parseStatusByte(request.status, &status);
   if (!problem.empty()) return problem;
-  const std::vector<std::uint8_t>& sense = parser.bytes();
+  describe::SenseParser parser;
+  std::vector<std::uint8_t> sense;
+  if (!request.binaryFile.empty()) {
+    problem = readBinary(request.binaryFile, &sense);
+  } else {
+    problem = readSenseText(request, &parser);
+    if (problem.empty()) problem = parser.finish();
+    sense = parser.bytes();
+  }
+  if (!problem.empty()) return problem;
   const StatusCode code = formVESKErrorCode(status, sense.empty() ? nullptr : sense.data(),
                                             static_cast<std::uint32_t>(sense.size()));
-  out.write(describe::describeCode(code, "\n"));
+  const describe::SenseData data = describe::decodeSense(sense);
+  const std::string good = "a completion status of 0x00 (GOOD) is no error: the firmware error "
+                           "code is 0, whatever the sense data say";
+  if (request.json) {
+    describe::JsonObject object;
+    describe::addCodeMembers(&object, code);
+    if (code == 0) object.text("status", describe::hex(status, 2)).text("note", good);
+    object.raw("sense", describe::senseJson(data, code));
+    out.write(object.str() + "\n");
+    return Problem();
+  }
+  std::string lines = describe::describeCode(code, "\n");
+  if (code == 0) lines += "    " + good + "\n    completion status 0x00: GOOD\n";
+  out.write(lines + describe::senseLines(data, code, "\n"));
   return Problem();
 }
 
 Problem annotateLog(const Request& request, Output& out) {
   // The log's bytes are written as they are, its line ends included.
   describe::useBinaryStandardStreams();
-  if (request.file == "-") return describe::annotateLog(stdin, "standard input", request.errorsOnly, out);
+  if (request.file == "-") {
+    return describe::annotateLog(stdin, "standard input", request.errorsOnly, request.json, out);
+  }
   std::FILE* const file = std::fopen(request.file.c_str(), "rb");
-  const std::string name = "log file '" + request.file + "'";
+  const std::string name = "log file " + describe::quote(request.file);
   if (file == nullptr) return "cannot open " + name + ": " + std::strerror(errno);
-  const Problem problem = describe::annotateLog(file, name, request.errorsOnly, out);
+  const Problem problem = describe::annotateLog(file, name, request.errorsOnly, request.json, out);
   std::fclose(file);
   return problem;
-}
-
-char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool containsIgnoringCase(std::string_view text, std::string_view wanted) {
-  if (wanted.size() > text.size()) return false;
-  for (std::size_t start = 0; start + wanted.size() <= text.size(); ++start) {
-    std::size_t i = 0;
-    while (i < wanted.size() && lowerCase(text[start + i]) == lowerCase(wanted[i])) ++i;
-    if (i == wanted.size()) return true;
-  }
-  return false;
-}
-
-// The entries of both tables whose text contains wanted (every entry when
-// it is empty), one a line; false when there was none.
-bool listCatalogue(std::string_view wanted, Output& out) {
-  bool found = false;
-  for (const errorlog::StatusCodeEntry& entry : errorlog::kStatusCodes) {
-    if (!containsIgnoringCase(entry.text, wanted)) continue;
-    found = true;
-    out.write("status\t" + describe::hex(entry.code) + "\t" + entry.text + "\n");
-  }
-  for (const errorlog::FirmwareMessageEntry& entry : errorlog::kFirmwareMessages) {
-    if (!containsIgnoringCase(entry.text, wanted)) continue;
-    found = true;
-    out.write("firmware\t" + describe::hex(entry.asc, 2) + "\t" + describe::hex(entry.ascq, 2) +
-              "\t" + entry.text + "\n");
-  }
-  return found;
 }
 
 #define ERRORLOG_DESCRIBE_TEXT(x) #x
@@ -317,9 +359,9 @@ void report(const std::string& problem, bool usage) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
   Request request;
-  const Problem usageProblem = parseArguments(args, &request);
+  const Problem usageProblem =
+      describe::parseArguments(std::vector<std::string>(argv + 1, argv + argc), &request);
   if (!usageProblem.empty()) {
     report(usageProblem, true);
     return kExitBadInput;
@@ -328,6 +370,7 @@ int main(int argc, char** argv) {
   describe::failWritesToBrokenPipes();
   Output out(stdout, "standard output");
   Problem problem;
+  int status = kExitDone;
   switch (request.mode) {
     case Mode::kHelp: out.write(kUsage); break;
     case Mode::kVersion: printVersion(out); break;
@@ -336,21 +379,24 @@ int main(int argc, char** argv) {
         report("no status code given", true);
         return kExitBadInput;
       }
-      problem = describeCodes(request.operands, out);
+      problem = describeCodes(request, out);
       break;
     case Mode::kSense: problem = describeSense(request, out); break;
     case Mode::kLog: problem = annotateLog(request, out); break;
-    case Mode::kList: listCatalogue("", out); break;
+    case Mode::kList: describe::listEntries("", false, out); break;
     case Mode::kSearch:
-      if (!listCatalogue(request.text, out)) {
-        std::fprintf(stderr, "%s: no text of the catalogue contains '%s'\n", kProgram,
-                     request.text.c_str());
+      if (!describe::listEntries(request.text, true, out)) {
+        std::fprintf(stderr, "%s: no text of the catalogue or the standard contains %s\n", kProgram,
+                     describe::quote(request.text).c_str());
+        status = kExitNotFound;
       }
       break;
   }
   // An output failure outranks bad input found after it: what was written
-  // is incomplete either way, and the reader should know.
+  // is incomplete either way, and the reader should know. A reader that
+  // has gone wants nothing more, not even a message.
   if (!out.finish()) {
+    if (out.readerGone()) return kExitDone;
     report(out.problem(), false);
     return kExitOutputFailed;
   }
@@ -358,5 +404,5 @@ int main(int argc, char** argv) {
     report(problem, false);
     return kExitBadInput;
   }
-  return kExitDone;
+  return status;
 }

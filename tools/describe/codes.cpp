@@ -28,7 +28,7 @@ bool allOf(std::string_view text, int base) {
 }
 
 Problem quoted(const char* what, std::string_view text, const std::string& why) {
-  return std::string(what) + " '" + std::string(text) + "' " + why;
+  return std::string(what) + " " + quote(text) + " " + why;
 }
 
 // The number itself, without what a log line puts around it: "(0x45845e02)"
@@ -133,34 +133,45 @@ std::string hex(std::uint64_t value, int digits) {
   return "0x" + text;
 }
 
-std::string firmwareMeaning(StatusCode code, std::string_view lineEnd) {
-  const std::uint8_t status = getVESKErrorStatus(code);
-  const std::uint8_t key = getVESKErrorSenseKey(code);
+std::string commonResultWarning(StatusCode code) {
   const std::uint8_t asc = getVESKErrorAsc(code);
   const std::uint8_t ascq = getVESKErrorAscq(code);
-  const std::string end(lineEnd);
-  std::string lines;
-
   // The catalogue finds an ASCQ up to 0x4f alone, whatever the ASC: right
   // for this firmware's own results, wrong for a standard ASC such as the
   // 0x11 of an unrecovered read error, whose ASCQ 0x00 reads as "success".
   const char* const common = commonResult(ascq);
-  if (common != nullptr && asc != 0 && asc < kFirstVendorAsc) {
-    lines += "    warning: \"" + std::string(common) + "\" is the firmware's common result for ascq " +
-             hex(ascq, 2) + " and may not describe this error: asc " + hex(asc, 2) +
-             " is a standard one" + end;
-  }
-  lines += "    completion status " + hex(status, 2) + ": " + std::string(statusByteName(status)) + end;
-  lines += "    sense key " + hex(key) + ": " + std::string(senseKeyName(key)) + end;
-  lines += "    asc " + hex(asc, 2) + " ascq " + hex(ascq, 2) + ": ";
+  if (common == nullptr || asc == 0 || asc >= kFirstVendorAsc) return std::string();
+  return "\"" + std::string(common) + "\" is the firmware's common result for ascq " + hex(ascq, 2) +
+         " and may not describe this error: asc " + hex(asc, 2) + " is a standard one";
+}
+
+std::string ascMeaning(std::uint8_t asc, std::uint8_t ascq, bool firmwareText) {
   if (asc >= kFirstVendorAsc) {
-    lines += "vendor specific, described by the firmware's text above";
-  } else {
-    const std::string standard = standardAscText(asc, ascq);
-    lines += standard.empty() ? "the standard text needs libsgutils2, which this build lacks"
-                              : standard;
+    return firmwareText ? "vendor specific, described by the firmware's text above"
+                        : "vendor specific";
   }
-  lines += end;
+  const std::string standard = standardAscText(asc, ascq);
+  return standard.empty() ? "the standard text needs libsgutils2, which this build lacks" : standard;
+}
+
+std::string senseKeyLine(std::uint8_t key, std::string_view lineEnd) {
+  return "    sense key " + hex(key) + ": " + std::string(senseKeyName(key)) + std::string(lineEnd);
+}
+
+std::string ascLine(std::uint8_t asc, std::uint8_t ascq, bool firmwareText, std::string_view lineEnd) {
+  return "    asc " + hex(asc, 2) + " ascq " + hex(ascq, 2) + ": " + ascMeaning(asc, ascq, firmwareText) +
+         std::string(lineEnd);
+}
+
+std::string firmwareMeaning(StatusCode code, std::string_view lineEnd) {
+  const std::uint8_t status = getVESKErrorStatus(code);
+  const std::string end(lineEnd);
+  std::string lines;
+  const std::string warning = commonResultWarning(code);
+  if (!warning.empty()) lines += "    warning: " + warning + end;
+  lines += "    completion status " + hex(status, 2) + ": " + std::string(statusByteName(status)) + end;
+  lines += senseKeyLine(getVESKErrorSenseKey(code), lineEnd);
+  lines += ascLine(getVESKErrorAsc(code), getVESKErrorAscq(code), true, lineEnd);
   return lines;
 }
 

@@ -39,6 +39,20 @@ std::string describeCode(StatusCode code, std::string_view lineEnd);
 // firmware's common result for the ASCQ while the ASC is a standard one.
 std::string firmwareMeaning(StatusCode code, std::string_view lineEnd);
 
+// The warning where the catalogue's text is the firmware's common result
+// for the ASCQ while the ASC is a standard one; empty where there is none.
+std::string commonResultWarning(StatusCode code);
+
+// The meaning of an ASC/ASCQ pair: the standard's text, or for a vendor
+// ASC (0x80 and above) "vendor specific", with a pointer to the firmware's
+// text when firmwareText says a line above shows it.
+std::string ascMeaning(std::uint8_t asc, std::uint8_t ascq, bool firmwareText);
+
+// "    sense key 0x5: ILLEGAL REQUEST" and "    asc 0x24 ascq 0x00: ...",
+// each ended by lineEnd.
+std::string senseKeyLine(std::uint8_t key, std::string_view lineEnd);
+std::string ascLine(std::uint8_t asc, std::uint8_t ascq, bool firmwareText, std::string_view lineEnd);
+
 // Lower-case hexadecimal with 0x and at least digits digits: 0x5e.
 std::string hex(std::uint64_t value, int digits = 1);
 

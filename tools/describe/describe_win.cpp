@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "io.h"
@@ -18,7 +19,20 @@ void useBinaryStandardStreams() {
   _setmode(_fileno(stdout), _O_BINARY);
 }
 
+void useBinaryStandardInput() { _setmode(_fileno(stdin), _O_BINARY); }
+
 // Windows has no SIGPIPE: such a write fails already.
 void failWritesToBrokenPipes() {}
+
+std::size_t readSome(std::FILE* stream, char* buffer, std::size_t size, int* error) {
+  const int descriptor = _fileno(stream);
+  const unsigned int most = size > 0x7FFFFFFFu ? 0x7FFFFFFFu : static_cast<unsigned int>(size);
+  const int got = _read(descriptor, buffer, most);
+  if (got < 0) {
+    *error = errno;
+    return 0;
+  }
+  return static_cast<std::size_t>(got);
+}
 
 }  // namespace describe

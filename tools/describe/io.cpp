@@ -19,6 +19,44 @@ void Output::write(std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) fail();
 }
 
+std::string quote(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string shown = "'";
+  const std::string_view cut = text.substr(0, kShownBytes);
+  for (const char character : cut) {
+    const auto c = static_cast<unsigned char>(character);
+    switch (c) {
+      case '\0': shown += "\\0"; break;
+      case '\t': shown += "\\t"; break;
+      case '\n': shown += "\\n"; break;
+      case '\r': shown += "\\r"; break;
+      case '\\': shown += "\\\\"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          shown += "\\x";
+          shown += kDigits[c >> 4];
+          shown += kDigits[c & 0x0F];
+        } else {
+          shown += character;
+        }
+    }
+  }
+  shown += "'";
+  if (cut.size() < text.size()) {
+    shown += "... (" + std::to_string(text.size()) + " bytes, the first " +
+             std::to_string(kShownBytes) + " shown)";
+  }
+  return shown;
+}
+
+void Output::flush() {
+  if (failed_) return;
+  errno = 0;
+  if (std::fflush(stream_) != 0) fail();
+}
+
+bool Output::readerGone() const { return failed_ && error_ == EPIPE; }
+
 bool Output::finish() {
   if (!failed_) {
     errno = 0;
@@ -39,11 +77,10 @@ bool LineReader::next(Piece* piece) {
   for (;;) {
     if (begin_ == end_) {
       if (inputEnded_) break;
-      errno = 0;
-      const std::size_t got = std::fread(buffer_, 1, sizeof buffer_, stream_);
+      if (beforeWait_) beforeWait_();
+      const std::size_t got = readSome(stream_, buffer_, sizeof buffer_, &error_);
       if (got == 0) {
         inputEnded_ = true;
-        if (std::ferror(stream_)) error_ = errno != 0 ? errno : EIO;
         break;
       }
       begin_ = 0;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,16 +13,28 @@ namespace describe {
 // Why an input was refused, as the user is told; empty when it was not.
 using Problem = std::string;
 
+// Input as an error message shows it, in single quotes: control
+// characters, backslashes and NULs escaped ("\x1b", "\0"), and cut after
+// kShownBytes bytes with the whole length said, so that no input can hide
+// the message or fill a terminal.
+constexpr std::size_t kShownBytes = 80;
+std::string quote(std::string_view text);
+
 // A stream the tool writes to. Every write is checked and the first failure
 // kept, so that the tool can say why and exit with status 1; after a failure
-// nothing more is written.
+// nothing more is written. A reader that has gone (a closed pipe, as after
+// head) is no failure to report: it only ends the output.
 class Output {
  public:
   Output(std::FILE* stream, const char* name) : stream_(stream), name_(name) {}
   void write(std::string_view text);
   bool ok() const { return !failed_; }
+  // Pushes out what is buffered, for a reader that waits on it.
+  void flush();
   // Flushes the stream; true when everything written reached it.
   bool finish();
+  // The failure was a closed pipe.
+  bool readerGone() const;
   // "cannot write to standard output: No space left on device"
   std::string problem() const;
 
@@ -48,7 +61,10 @@ class LineReader {
     bool endsLine;    // a '\n' followed it (else more of the line follows, or the input ended)
   };
 
-  explicit LineReader(std::FILE* stream) : stream_(stream) {}
+  // beforeWait, when given, runs each time the reader is about to wait for
+  // more input, so that output of what came so far is not held back.
+  explicit LineReader(std::FILE* stream, std::function<void()> beforeWait = {})
+      : stream_(stream), beforeWait_(std::move(beforeWait)) {}
   // The next piece; false at the end of the input or after a read error.
   bool next(Piece* piece);
   // The errno value of a read error; 0 when there was none.
@@ -56,6 +72,7 @@ class LineReader {
 
  private:
   std::FILE* stream_;
+  std::function<void()> beforeWait_;
   char buffer_[16 * 1024];
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
@@ -90,9 +107,14 @@ bool standardInputIsTerminal();
 // Standard input and output as bytes, with no line-end translation, for
 // input that is written out unchanged.
 void useBinaryStandardStreams();
+// Standard input as bytes, for raw sense data.
+void useBinaryStandardInput();
 // A write into a pipe whose reader has gone fails (EPIPE) rather than ending
-// the process by a signal, so that the tool says so and exits with 1.
+// the process by a signal, so that the tool ends on its own terms.
 void failWritesToBrokenPipes();
+// Reads what the stream has, up to size bytes, waiting only while it has
+// nothing; 0 at its end or on an error (then *error is the errno value).
+std::size_t readSome(std::FILE* stream, char* buffer, std::size_t size, int* error);
 
 }  // namespace describe
 

@@ -1,8 +1,13 @@
 #include "log.h"
 
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "codes.h"
+#include "json.h"
+#include "sense_data.h"
+#include "sense_report.h"
 
 namespace describe {
 namespace {
@@ -45,6 +50,7 @@ bool parseMessageLine(std::string_view line, MessageLine* message) {
     rest.remove_prefix(pidDigits + 1);
     const std::size_t tidDigits = leadingDigits(rest);
     if (tidDigits == 0 || rest.substr(tidDigits, 2) != "] ") continue;
+    message->writer = line.substr(kNameStart, static_cast<std::size_t>(rest.data() - line.data()) - kNameStart + tidDigits);
     rest.remove_prefix(tidDigits + 2);
     message->error = rest.substr(0, 4) == "ERR ";
     message->text = message->error ? rest.substr(4) : rest;
@@ -72,13 +78,23 @@ bool isDumpLine(std::string_view line) {
   return true;
 }
 
-bool isDataHeader(std::string_view text) {
+bool isDataHeader(std::string_view text, std::size_t* length) {
   constexpr std::string_view kOpen = " (DATA length ";
   if (text.empty() || text.back() != ')') return false;
   const std::size_t open = text.rfind(kOpen);
   if (open == std::string_view::npos) return false;
   const std::string_view number = text.substr(open + kOpen.size());
-  return number.size() > 1 && leadingDigits(number) == number.size() - 1;
+  if (number.size() <= 1 || leadingDigits(number) != number.size() - 1) return false;
+  if (length != nullptr) {
+    constexpr std::size_t kLargest = std::numeric_limits<std::size_t>::max();
+    std::size_t value = 0;
+    for (std::size_t i = 0; i + 1 < number.size(); ++i) {
+      const auto digit = static_cast<std::size_t>(number[i] - '0');
+      value = value > (kLargest - digit) / 10 ? kLargest : value * 10 + digit;
+    }
+    *length = value;
+  }
+  return true;
 }
 
 bool codeOfErrorText(std::string_view text, StatusCode* code) {
@@ -99,36 +115,147 @@ bool codeOfErrorText(std::string_view text, StatusCode* code) {
   return true;
 }
 
-Problem annotateLog(std::FILE* in, const std::string& inputName, bool errorsOnly, Output& out) {
-  LineReader reader(in);
+namespace {
+
+int hexValue(char c) { return c <= '9' ? c - '0' : c - 'a' + 10; }
+
+// The sense data of a data message that follows an error line with a
+// firmware error code: armed by the error line, collecting once the same
+// writer's data header follows it, done when its dump lines held all its
+// bytes.
+class SenseMessage {
+ public:
+  // Sense data are at most 252 bytes; a longer data message is something
+  // else.
+  static constexpr std::size_t kMaxSense = 252;
+
+  void messageLine(const MessageLine& message, StatusCode firmwareCode, unsigned long number,
+                   std::string_view line) {
+    if (message.writer != writer_) {
+      if (firmwareCode == 0) return;  // another writer's line between a message and its dump
+    } else if (armed_ && !message.error) {
+      std::size_t length = 0;
+      armed_ = false;
+      if (isDataHeader(message.text, &length) && length > 0 && length <= kMaxSense) {
+        collecting_ = true;
+        expected_ = length;
+        bytes_.clear();
+        headerNumber_ = number;
+        header_ = std::string(line);
+        return;
+      }
+    }
+    armed_ = firmwareCode != 0;
+    collecting_ = false;
+    code_ = firmwareCode;
+    writer_ = std::string(message.writer);
+  }
+
+  // A dump line; true when it completed sense data, now in sense().
+  bool dumpLine(std::string_view line) {
+    if (!collecting_) return false;
+    const std::size_t colon = line.find(": ");
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < line.size() && line[i] != '-'; ++i) {
+      first = first * 16 + static_cast<std::size_t>(hexValue(line[i]));
+      if (first > kMaxSense) break;
+    }
+    if (first != bytes_.size()) {
+      collecting_ = false;
+      return false;
+    }
+    for (std::size_t i = colon + 1; i + 3 <= line.size() && bytes_.size() < expected_; i += 3) {
+      bytes_.push_back(static_cast<std::uint8_t>(hexValue(line[i + 1]) * 16 + hexValue(line[i + 2])));
+    }
+    if (bytes_.size() < expected_) return false;
+    collecting_ = false;
+    const std::uint8_t responseCode = bytes_[0] & 0x7F;
+    return responseCode >= 0x70 && responseCode <= 0x73;
+  }
+
+  const std::vector<std::uint8_t>& sense() const { return bytes_; }
+  StatusCode code() const { return code_; }
+  unsigned long headerNumber() const { return headerNumber_; }
+  const std::string& header() const { return header_; }
+
+ private:
+  bool armed_ = false;
+  bool collecting_ = false;
+  StatusCode code_ = 0;
+  std::string writer_;
+  std::size_t expected_ = 0;
+  std::vector<std::uint8_t> bytes_;
+  unsigned long headerNumber_ = 0;
+  std::string header_;
+};
+
+std::string lineJson(unsigned long number, std::string_view line) {
+  JsonObject object;
+  object.number("line", number).text("log_line", line);
+  std::string text = object.str();
+  text.pop_back();  // the caller adds members and the brace
+  return text;
+}
+
+}  // namespace
+
+Problem annotateLog(std::FILE* in, const std::string& inputName, bool errorsOnly, bool json,
+                    Output& out) {
+  LineReader reader(in, [&out]() { out.flush(); });
   LineReader::Piece piece{};
   // Whether the current line is written; a line that is not a message line
   // continues the message before it and shares its fate. Lines before the
   // first message line are kept: nothing tells what they are.
   bool keepLine = true;
   bool keepMessage = true;
+  SenseMessage senseMessage;
+  unsigned long number = 0;
   while (out.ok() && reader.next(&piece)) {
     std::string annotation;
     if (piece.startsLine) {
+      ++number;
       // A piece that is not a whole line is longer than any log line.
       const bool wholeLine = piece.endsLine || piece.bytes.size() < LineReader::kMaxPiece;
       const std::string_view line = withoutTrailingCr(piece.bytes);
+      const std::string end = line.size() < piece.bytes.size() ? "\r\n" : "\n";
       MessageLine message{};
       if (wholeLine && parseMessageLine(line, &message)) {
         keepMessage = message.error || isDataHeader(message.text);
         keepLine = keepMessage;
         StatusCode code = 0;
         if (message.error && codeOfErrorText(message.text, &code) && isVESKErrorCode(code)) {
-          const bool crlf = line.size() < piece.bytes.size();
-          annotation = firmwareMeaning(code, crlf ? "\r\n" : "\n");
+          if (json) {
+            JsonObject object;
+            addCodeMembers(&object, code);
+            annotation = lineJson(number, line) + "," + object.str().substr(1) + "\n";
+          } else {
+            annotation = firmwareMeaning(code, end);
+          }
+        } else {
+          code = 0;
         }
+        senseMessage.messageLine(message, code, number, line);
       } else if (wholeLine && isDumpLine(line)) {
         // Other writers' lines may stand between a data message and its
         // dump lines, so every dump line is kept.
         keepLine = true;
+        if (senseMessage.dumpLine(line)) {
+          const SenseData sense = decodeSense(senseMessage.sense());
+          if (json) {
+            annotation = lineJson(senseMessage.headerNumber(), senseMessage.header()) + ",\"code\":" +
+                         jsonString(hex(senseMessage.code())) + ",\"sense\":" +
+                         senseJson(sense, senseMessage.code()) + "}\n";
+          } else {
+            annotation = senseLines(sense, senseMessage.code(), end);
+          }
+        }
       } else {
         keepLine = keepMessage;
       }
+    }
+    if (json) {
+      out.write(annotation);
+      continue;
     }
     if (errorsOnly && !keepLine) continue;
     out.write(piece.bytes);

@@ -44,7 +44,7 @@ bool isDumpOffsets(std::string_view token) {
 }
 
 Problem quoted(const char* what, std::string_view text, const std::string& why) {
-  return std::string(what) + " '" + std::string(text) + "' " + why;
+  return std::string(what) + " " + quote(text) + " " + why;
 }
 
 }  // namespace

@@ -435,3 +435,43 @@ describe_case(log_into_a_full_device ARGS --log - STDIN "${long_line}\n${long_li
 string(REPEAT "${long_line}\n" 20 long_log)
 describe_case(log_into_a_closed_pipe ARGS --log - STDIN "${long_log}" OUTPUT_TO_CLOSED_PIPE
   EXIT 0 STDOUT "")
+
+# ---- sense data checked against sg_decode_sense -----------------------------
+# Real-looking buffers of both formats and every sense key: the facts
+# sg_decode_sense shows must be the tool's.
+describe_peer_case(no_sense_progress 70 00 00 00 00 00 00 0a 00 00 00 00 00 16 00 80 80 00)
+describe_peer_case(recovered_retry_count 70 00 01 00 00 00 00 0a 00 00 00 00 18 01 00 80 00 02)
+describe_peer_case(not_ready_progress 70 00 02 00 00 00 00 0a 00 00 00 00 04 04 00 80 40 00)
+describe_peer_case(medium_error_lba_fru 70 00 03 00 00 00 00 0a 00 00 00 00 11 00 0b 80 00 05)
+describe_peer_case(medium_error_valid_lba f0 00 03 00 12 34 56 0a 00 00 00 00 11 00 0b 00 00 00)
+describe_peer_case(medium_error_lba_without_valid 70 00 03 00 00 12 34 0a 00 00 00 00 11 00 00 00 00 00)
+describe_peer_case(hardware_error_retry_count 70 00 04 00 00 00 00 0a 00 00 00 00 44 00 00 80 00 03)
+describe_peer_case(hardware_error_range_text 70 00 04 00 00 00 00 0a 00 00 00 00 40 93 00 00 00 00)
+describe_peer_case(illegal_request_cdb_bit 70 00 05 00 00 00 00 0a 00 00 00 00 24 00 00 cf 00 02)
+describe_peer_case(illegal_request_parameter_byte 70 00 05 00 00 00 00 0a 00 00 00 00 26 00 00 80 00 0a)
+describe_peer_case(illegal_request_unlisted_pair 70 00 05 00 00 00 00 0a 00 00 00 00 24 5e 00 00 00 00)
+describe_peer_case(unit_attention_overflow 70 00 06 00 00 00 00 0a 00 00 00 00 29 00 00 81 00 00)
+describe_peer_case(data_protect 70 00 07 00 00 00 00 0a 00 00 00 00 27 00 00 00 00 00)
+describe_peer_case(blank_check_valid f0 00 08 00 00 10 00 0a 00 00 00 00 00 05 00 00 00 00)
+describe_peer_case(vendor_specific_key 70 00 09 00 00 00 00 0a 00 00 00 00 80 00 00 00 00 00)
+describe_peer_case(copy_aborted_segment 70 00 0a 00 00 00 00 0a 00 00 00 00 1d 00 00 a9 00 05)
+describe_peer_case(aborted_command 70 00 0b 00 00 00 00 0a 00 00 00 00 47 00 00 00 00 00)
+describe_peer_case(equal 70 00 0c 00 00 00 00 0a 00 00 00 00 00 00 00 00 00 00)
+describe_peer_case(volume_overflow_eom 70 00 4d 00 00 00 00 0a 00 00 00 00 00 02 00 00 00 00)
+describe_peer_case(miscompare 70 00 0e 00 00 00 00 0a 00 00 00 00 1d 00 00 00 00 00)
+describe_peer_case(completed 70 00 0f 00 00 00 00 0a 00 00 00 00 00 00 00 00 00 00)
+describe_peer_case(deferred_filemark_ili f1 00 a3 00 00 00 10 0a 00 00 00 00 00 01 00 00 00 00)
+describe_peer_case(short_additional_length 70 00 05 00 00 00 00 04 00 00 00 00 24 00 00 00 00 00)
+describe_peer_case(not_sense_data 12 34 56 78 9a)
+describe_peer_case(vendor_sense_buffer 7f 00 05 00 00)
+describe_peer_case(descriptors_of_a_medium_error
+  72 03 11 00 00 00 00 20 00 0a 80 00 00 00 00 00 00 12 34 56 03 02 00 42 05 02 00 20 02 06 00 00 00 00 05 00)
+describe_peer_case(descriptor_ata_status_return
+  72 01 00 1d 00 00 00 0e 09 0c 00 00 00 01 00 02 00 03 00 04 40 50)
+describe_peer_case(descriptor_ata_status_return_extended
+  72 01 00 1d 00 00 00 0e 09 0c 01 00 00 01 00 02 00 03 00 04 40 50)
+describe_peer_case(descriptor_field_pointer 72 05 24 00 00 00 00 08 02 06 00 00 c8 00 10 00)
+describe_peer_case(descriptor_progress 72 02 04 04 00 00 00 08 02 06 00 00 80 40 00 00)
+describe_peer_case(descriptor_vendor_specific 72 05 24 00 00 00 00 06 81 04 de ad be ef)
+describe_peer_case(deferred_descriptors_command_specific_stream
+  73 0b 47 00 00 00 00 10 01 0a 00 00 00 00 00 00 00 00 00 2a 04 02 00 80)

@@ -43,7 +43,11 @@ void forEachLine(std::string_view input, AddLine addLine) {
 void readCodes(std::string_view input) {
   forEachLine(input, [](std::string_view line) {
     StatusCode code = 0;
-    if (describe::parseCode(line, &code).empty()) {
+    const describe::Problem problem = describe::parseCode(line, &code);
+    // A message shows the input escaped: a NUL or a control character in
+    // it could cut the message or move a terminal's cursor.
+    for (const char c : problem) require(c != '\0' && c != '\n' && c != '\x1b');
+    if (problem.empty()) {
       const std::string text = describe::describeCode(code, "\n");
       StatusCode again = 0;
       require(describe::parseCode(text.substr(0, text.find(' ')), &again).empty() && again == code);

@@ -25,7 +25,7 @@ function(describe_case name)
   endif()
   set(case_found TRUE PARENT_SCOPE)
   cmake_parse_arguments(PARSE_ARGV 1 arg "OUTPUT_TO_FULL;OUTPUT_TO_CLOSED_PIPE;EXACT;EXAMPLE_LOG"
-    "EXIT;STDIN;FILE;STDOUT;STDOUT_MATCHES;STDERR" "ARGS")
+    "EXIT;STDIN;FILE;STDOUT;STDOUT_MATCHES;STDERR" "ARGS;FILE_BYTES")
 
   # @FILE@ in the arguments: the case's FILE text, or a log the example
   # program wrote through the library, whose lines @LOG_LINE_<n>@ (from 1)
@@ -33,6 +33,15 @@ function(describe_case name)
   set(file ${work}/input.log)
   if(DEFINED arg_FILE)
     file(WRITE ${file} "${arg_FILE}")
+  elseif(DEFINED arg_FILE_BYTES)
+    # Bytes given in hex; CMake's strings hold no NUL, so neither can these.
+    set(codes "")
+    foreach(byte IN LISTS arg_FILE_BYTES)
+      math(EXPR code "0x${byte}")
+      list(APPEND codes ${code})
+    endforeach()
+    string(ASCII ${codes} bytes)
+    file(WRITE ${file} "${bytes}")
   elseif(arg_EXAMPLE_LOG)
     execute_process(COMMAND ${EMULATOR} ${EXAMPLE} ${file}
       RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)

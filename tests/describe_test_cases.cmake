@@ -1,12 +1,12 @@
 # The cases of errorlog-describe, one CTest test each (describe.<name>), a
 # table for each mode:
 #   describe_case(<name> [ARGS <argument>...] [STDIN <text>]
-#                 [FILE <text> | EXAMPLE_LOG]
+#                 [FILE <text> | FILE_BYTES <hex byte>... | EXAMPLE_LOG]
 #                 [OUTPUT_TO_FULL | OUTPUT_TO_CLOSED_PIPE] [EXACT]
 #                 EXIT <status> STDOUT <exact text> | STDOUT_MATCHES <regex>
 #                 [STDERR <regex>])
 # STDIN is the tool's standard input (empty when not given: never a
-# terminal). FILE is written to a file, EXAMPLE_LOG has the example program
+# terminal). FILE is written to a file, FILE_BYTES as bytes, EXAMPLE_LOG has the example program
 # write a log through the library; @FILE@ in ARGS names that file, and
 # @LOG_LINE_<n>@ in STDOUT stands for line n of the example's log.
 # OUTPUT_TO_FULL sends standard output to /dev/full, OUTPUT_TO_CLOSED_PIPE
@@ -30,6 +30,8 @@ standard_text(no_additional_sense "No additional sense information")
 standard_text(unrecovered_read "Unrecovered read error")
 standard_text(invalid_field_in_cdb "Invalid field in cdb")
 standard_text(drive_error_rate "Firmware impending failure drive error rate too high")
+standard_text(cdb_decryption "CDB decryption error")
+standard_text(unlisted_pair "not in the standard's table; its asc is the family of \"Invalid field in cdb\"")
 
 set(vendor_asc "vendor specific, described by the firmware's text above")
 set(raid_level "0x45845e02 invalid RAID level
@@ -142,6 +144,29 @@ foreach(index RANGE 15)
 endforeach()
 describe_case(sense_key_names ARGS ${key_codes} EXIT 0 STDOUT "${key_lines}")
 
+# A decimal number the catalogue lacks whose hexadecimal reading it has.
+describe_case(decimal_that_reads_as_a_hex_code ARGS 44440002 EXIT 0 STDOUT
+"0x2a619c2 unknown error
+    note: read as decimal 44440002; as hexadecimal, 0x44440002 is \"success\": write 0x44440002 for that
+")
+describe_case(pair_not_in_the_standard_table ARGS 0x45245e02 EXIT 0 STDOUT
+"0x45245e02 f/w returns an error code
+    completion status 0x02: CHECK CONDITION
+    sense key 0x5: ILLEGAL REQUEST
+    asc 0x24 ascq 0x5e: ${unlisted_pair}
+")
+describe_case(codes_as_json ARGS --json 0x107 0x45845e02 EXIT 0 STDOUT
+"{\"code\":\"0x107\",\"text\":\"buffer is too small\",\"firmware\":false}
+{\"code\":\"0x45845e02\",\"text\":\"invalid RAID level\",\"firmware\":true,\"status\":\"0x02\",\"status_name\":\"CHECK CONDITION\",\"sense_key\":\"0x5\",\"sense_key_name\":\"ILLEGAL REQUEST\",\"asc\":\"0x84\",\"ascq\":\"0x5e\",\"asc_text\":\"vendor specific\"}
+")
+# Messages show what was given, escaped and cut, their reason kept.
+string(ASCII 27 escape)
+describe_case(bad_code_with_control_characters ARGS "0x1${escape}[31m" EXIT 2 STDOUT ""
+  STDERR "status code '0x1\\\\x1b\\[31m' is not a number")
+string(REPEAT "9" 300 long_number)
+describe_case(bad_code_cut_short ARGS "${long_number}x" EXIT 2 STDOUT ""
+  STDERR "status code '9+'\\.\\.\\. \\(301 bytes, the first 160 shown\\) is not a number")
+
 # ---- codes from standard input -----------------------------------------------
 describe_case(codes_from_standard_input STDIN "0x107 0x45845e02\n\n  (0x4020),\r\n1166302722" EXIT 0
   STDOUT "0x107 buffer is too small\n${raid_level}0x4020 physical drive not found\n${raid_level}")
@@ -246,6 +271,96 @@ describe_case(sense_good_status_is_no_error ARGS --sense 0 ${sense_bytes}
 ${fixed_18}    sense key 0x5: ILLEGAL REQUEST
     asc 0x84 ascq 0x5e: vendor specific
 ")
+
+# Where the sense data say more, and where the code reads them otherwise.
+set(medium_error_code "0x43110002 success
+    warning: \"success\" is the firmware's common result for ascq 0x00 and may not describe this error: asc 0x11 is a standard one
+    completion status 0x02: CHECK CONDITION
+    sense key 0x3: MEDIUM ERROR
+    asc 0x11 ascq 0x00: ${unrecovered_read}
+")
+set(medium_error_bytes f1 00 e3 00 00 12 34 0a 00 00 00 07 11 00 12 80 00 05)
+set(medium_error_lines "${medium_error_code}    sense data: fixed format, deferred error, 18 bytes (response code 0x71, VALID set)
+    information: 0x1234
+    flags: FILEMARK EOM ILI
+    command-specific information: 0x7
+    field replaceable unit code: 0x12
+    actual retry count: 5
+")
+describe_case(sense_fields_of_fixed_format ARGS --sense 2 ${medium_error_bytes} EXIT 0
+  STDOUT "${medium_error_lines}")
+# Piped bytes are read without -, as --file and --sense=2 read them.
+string(REPLACE ";" " " medium_error_line "${medium_error_bytes}")
+describe_case(sense_piped_without_dash ARGS --sense 2 STDIN "${medium_error_line}\n" EXIT 0
+  STDOUT "${medium_error_lines}")
+describe_case(sense_from_a_file ARGS --sense=2 --file=@FILE@ FILE "${xxd_lines}\n" EXIT 0
+  STDOUT "${raid_level}${fixed_18}")
+describe_case(sense_from_a_binary_file ARGS --sense 2 --binary @FILE@
+  FILE_BYTES 70 ff 05 ff ff ff ff 0a ff ff ff ff 24 01 ff 8f ff 01 EXIT 0 STDOUT
+"0x45240102 unrecognized SCSI command Opcode
+    warning: \"unrecognized SCSI command Opcode\" is the firmware's common result for ascq 0x01 and may not describe this error: asc 0x24 is a standard one
+    completion status 0x02: CHECK CONDITION
+    sense key 0x5: ILLEGAL REQUEST
+    asc 0x24 ascq 0x01: ${cdb_decryption}
+    sense data: fixed format, current error, 18 bytes (response code 0x70)
+    information (VALID bit clear): 0xffffffff
+    command-specific information: 0xffffffff
+    field replaceable unit code: 0xff
+    field pointer: byte 65281 bit 7 of the parameter data
+")
+describe_case(sense_binary_file_missing ARGS --sense 2 --binary @FILE@.missing EXIT 2 STDOUT ""
+  STDERR "cannot open '.*input\\.log\\.missing': ")
+describe_case(sense_two_ways ARGS --sense 2 70 --file x EXIT 2 STDOUT ""
+  STDERR "--sense takes its bytes one way")
+# A status left out: the response code would be read as the status.
+describe_case(sense_status_left_out ARGS --sense 70 00 04 00 00 00 00 0a 00 00 00 00 44 00 EXIT 2
+  STDOUT "" STDERR "completion status '70' looks like the first byte of sense data .*--sense 0x02 70 00")
+describe_case(sense_status_left_out_with_valid ARGS --sense=0xF0 EXIT 2 STDOUT ""
+  STDERR "'0xF0' looks like the first byte of sense data")
+describe_case(sense_not_sense_data ARGS --sense 2 12 34 56 78 9a EXIT 0 STDOUT
+"0x46000002 success
+    completion status 0x02: CHECK CONDITION
+    sense key 0x6: UNIT ATTENTION
+    asc 0x00 ascq 0x00: ${no_additional_sense}
+    not sense data: response code 0x12 (byte 0) is none of 0x70 to 0x73 (0xf0 to 0xf3 with VALID): probably uninitialized data
+    differs: the firmware error code reads these bytes as fixed-format sense data all the same
+")
+# The additional length (byte 7) ends the sense data before ASC and ASCQ,
+# which the code takes all the same.
+describe_case(sense_additional_length_before_asc ARGS --sense 2 70 00 05 00 00 00 00 04 00 00 00 00 24 00 00 00 00 00
+  EXIT 0 STDOUT
+"0x45240002 success
+    warning: \"success\" is the firmware's common result for ascq 0x00 and may not describe this error: asc 0x24 is a standard one
+    completion status 0x02: CHECK CONDITION
+    sense key 0x5: ILLEGAL REQUEST
+    asc 0x24 ascq 0x00: ${invalid_field_in_cdb}
+    sense data: fixed format, current error, 18 bytes (response code 0x70)
+    differs: the firmware error code takes asc and ascq from bytes 12 and 13, which the additional length 0x04 leaves out of the sense data
+    sense key 0x5: ILLEGAL REQUEST
+    the additional length 0x04 (byte 7) ends the sense data at byte 11, before the ASC at byte 12
+")
+describe_case(sense_descriptors ARGS --sense 2
+  72 03 11 00 00 00 00 2e 00 0a 80 00 00 00 00 00 00 12 34 56 03 02 00 42 05 02 00 20 02 06 00 00 00 00 05 00
+  09 0c 00 00 00 01 00 02 00 03 00 04 40 50 81 02 de ad EXIT 0 STDOUT
+"${medium_error_code}    sense data: descriptor format, current error, 54 bytes (response code 0x72)
+    descriptor 0x00, information: 0x123456
+    descriptor 0x03, field replaceable unit code: 0x42
+    descriptor 0x05, block commands: ILI set
+    descriptor 0x02, sense key specific: actual retry count 5
+    descriptor 0x09, ATA status return: extend 0, error 0x00, count 0x1, lba 0x040302, device 0x40, status 0x50
+    descriptor 0x81, vendor specific: de ad
+")
+describe_case(sense_descriptor_cut_short ARGS --sense 2 72 05 24 00 00 00 00 06 00 0a 80 00 EXIT 0 STDOUT
+"0x45240002 success
+    warning: \"success\" is the firmware's common result for ascq 0x00 and may not describe this error: asc 0x24 is a standard one
+    completion status 0x02: CHECK CONDITION
+    sense key 0x5: ILLEGAL REQUEST
+    asc 0x24 ascq 0x00: ${invalid_field_in_cdb}
+    sense data: descriptor format, current error, 12 bytes (response code 0x72)
+    descriptor 0x00, information: cut short: 2 of its 10 bytes; 80 00
+")
+describe_case(sense_as_json ARGS --json --sense 2 ${medium_error_bytes} EXIT 0 STDOUT_MATCHES
+  "^{\"code\":\"0x43110002\",\"text\":\"success\",\"firmware\":true,\"status\":\"0x02\",\"status_name\":\"CHECK CONDITION\",\"sense_key\":\"0x3\",.*\"sense\":{\"length\":18,\"response_code\":\"0x71\",\"format\":\"fixed\",\"error\":\"deferred\",.*\"information\":\"0x1234\",\"information_valid\":true,.*\"filemark\":true,\"eom\":true,\"ili\":true,\"command_specific\":\"0x7\",\"fru\":\"0x12\",\"actual_retry_count\":5}}\n$")
 
 # ---- bad sense data -----------------------------------------------------------
 describe_case(sense_without_status ARGS --sense EXIT 2 STDOUT "" STDERR "--sense needs a completion STATUS")

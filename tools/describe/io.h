@@ -17,7 +17,7 @@ using Problem = std::string;
 // characters, backslashes and NULs escaped ("\x1b", "\0"), and cut after
 // kShownBytes bytes with the whole length said, so that no input can hide
 // the message or fill a terminal.
-constexpr std::size_t kShownBytes = 80;
+constexpr std::size_t kShownBytes = 160;
 std::string quote(std::string_view text);
 
 // A stream the tool writes to. Every write is checked and the first failure

@@ -305,6 +305,7 @@ SenseData decodeSense(const std::vector<std::uint8_t>& bytes) {
   sense.size = bytes.size();
   if (bytes.empty()) return sense;
   sense.responseCode = static_cast<std::uint8_t>(bytes[0] & 0x7F);
+  sense.valid = (bytes[0] & 0x80) != 0;
   if (sense.responseCode == 0x7F) {
     sense.notSense = "vendor-specific sense data (response code 0x7f): their layout is the vendor's";
     return sense;

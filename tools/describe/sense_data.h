@@ -40,6 +40,7 @@ struct SenseData {
   std::string notSense;
   std::size_t size = 0;
   std::uint8_t responseCode = 0;  // byte 0 without the VALID bit
+  bool valid = false;             // the VALID bit: the information field holds an address
   bool descriptorFormat = false;
   bool deferred = false;
   // The bytes that count: the additional length's, cut to those given.

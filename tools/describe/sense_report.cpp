@@ -10,7 +10,7 @@ std::string formatText(const SenseData& sense) {
   return std::string(sense.descriptorFormat ? "descriptor format" : "fixed format") + ", " +
          (sense.deferred ? "deferred error" : "current error") + ", " +
          std::to_string(sense.size) + (sense.size == 1 ? " byte" : " bytes") + " (response code " +
-         hex(sense.responseCode | 0u, 2) + ")";
+         hex(sense.responseCode | 0u, 2) + (sense.valid ? ", VALID set" : "") + ")";
 }
 
 // Whether the standard's key and pair must be shown: the code carries

@@ -17,6 +17,8 @@ void useBinaryStandardInput() {}
 
 void failWritesToBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
 
+bool writeFoundReaderGone(int error) { return error == EPIPE; }
+
 std::size_t readSome(std::FILE* stream, char* buffer, std::size_t size, int* error) {
   const int descriptor = fileno(stream);
   if (descriptor < 0) {

@@ -1,6 +1,7 @@
 // The platform layer of errorlog-describe on Windows.
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -23,6 +24,14 @@ void useBinaryStandardInput() { _setmode(_fileno(stdin), _O_BINARY); }
 
 // Windows has no SIGPIPE: such a write fails already.
 void failWritesToBrokenPipes() {}
+
+bool writeFoundReaderGone(int error) {
+  const DWORD system = GetLastError();
+  // A pipe being closed (ERROR_NO_DATA), closed (ERROR_BROKEN_PIPE), or
+  // without its reader (ERROR_PIPE_NOT_CONNECTED, as wine reports it).
+  return error == EPIPE || system == ERROR_NO_DATA || system == ERROR_BROKEN_PIPE ||
+         system == ERROR_PIPE_NOT_CONNECTED;
+}
 
 std::size_t readSome(std::FILE* stream, char* buffer, std::size_t size, int* error) {
   const int descriptor = _fileno(stream);

@@ -10,6 +10,7 @@ void Output::fail() {
   if (!failed_) {
     failed_ = true;
     error_ = errno;
+    readerGone_ = writeFoundReaderGone(error_);
   }
 }
 
@@ -55,7 +56,7 @@ void Output::flush() {
   if (std::fflush(stream_) != 0) fail();
 }
 
-bool Output::readerGone() const { return failed_ && error_ == EPIPE; }
+bool Output::readerGone() const { return readerGone_; }
 
 bool Output::finish() {
   if (!failed_) {

@@ -44,6 +44,7 @@ class Output {
   std::FILE* stream_;
   const char* name_;
   bool failed_ = false;
+  bool readerGone_ = false;
   int error_ = 0;
 };
 
@@ -112,6 +113,10 @@ void useBinaryStandardInput();
 // A write into a pipe whose reader has gone fails (EPIPE) rather than ending
 // the process by a signal, so that the tool ends on its own terms.
 void failWritesToBrokenPipes();
+// Whether the write that just failed with errno value error found its pipe
+// closed by the reader: EPIPE on POSIX; on Windows the system's own error,
+// which the runtime turns into EINVAL.
+bool writeFoundReaderGone(int error);
 // Reads what the stream has, up to size bytes, waiting only while it has
 // nothing; 0 at its end or on an error (then *error is the errno value).
 std::size_t readSome(std::FILE* stream, char* buffer, std::size_t size, int* error);

@@ -2,6 +2,7 @@
 // error texts, the console and the error state.
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -168,8 +169,11 @@ void writeStandardOutput(const char* data, std::size_t size) {
   // in order. The line itself then goes to the descriptor directly, which
   // spares it the copy through the stream's buffer that an immediate flush
   // would undo anyway.
+  // A buffer that holds nothing needs no flush, and asking costs a fraction
+  // of one.
   const StdoutLock lock;
-  const int fd = std::fflush(stdout) == 0 ? ::fileno(stdout) : -1;
+  const bool flushed = ::__fpending(stdout) == 0 || std::fflush(stdout) == 0;
+  const int fd = flushed ? ::fileno_unlocked(stdout) : -1;
   if (fd < 0) {
     // No descriptor behind stdout (a stream of the program's own making),
     // or a flush that failed: the stream handles the line as any other.

@@ -250,30 +250,35 @@ TEST(LogFileOpen, InterruptedByASignalIsMadeAgainAndTheLineArrives) {
 
 TEST(ClosedStandardStreams, AfterALineDescriptorTwoIsNotFreeForTheProgramsNextOpen) {
   TempDir dir;
-  const std::string path = dir.file("closed.log");
-  const std::string other = dir.file("other.txt");
-  // Exits 0, or 10 + the descriptor that the program's own open got.
-  // The streams are closed after the handle was made, so that the one
-  // line's file takes descriptor 1, the lowest free, and its replacement
-  // there must not leave descriptor 2 free again.
-  const int status = testsupport::runInForkedChild([&] {
-    ErrorHandlerConfig config = makeConfig(2, false, &path, "CLOSED");
-    ErrorHandler* handle = nullptr;
-    if (createErrorHandler(&handle, &config) != 0) return 1;
-    ::close(STDOUT_FILENO);
-    ::close(STDERR_FILENO);
-    if (logInfoMsg(handle, "both streams closed") != 0) return 2;
-    destroyErrorHandler(&handle);
-    const int next = ::open(other.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (next < 0) return 3;
-    return next > STDERR_FILENO ? 0 : 10 + next;
-  });
-  ASSERT_NE(status, testsupport::kForkUnsupported);
-  EXPECT_EQ(status, 0) << (status >= 10 ? "the program's next open got descriptor " +
-                                              std::to_string(status - 10)
-                                        : "a call failed");
-  EXPECT_EQ(testsupport::messageTexts(testsupport::readFile(path)),
-            (std::vector<std::string>{"Error Log started", "both streams closed"}));
+  // Closed after the handle was made, so that the one line's file takes the
+  // lowest of their numbers, and its replacement there must not leave
+  // descriptor 2 free again: with both closed the file takes descriptor 1,
+  // with standard error alone closed descriptor 2 itself.
+  const std::vector<std::vector<int>> closings = {{STDOUT_FILENO, STDERR_FILENO},
+                                                  {STDERR_FILENO}};
+  for (const std::vector<int>& closed : closings) {
+    SCOPED_TRACE("closed: " + std::to_string(closed.size()) + " descriptor(s)");
+    const std::string path = dir.file("closed" + std::to_string(closed.size()) + ".log");
+    const std::string other = dir.file("other" + std::to_string(closed.size()) + ".txt");
+    // Exits 0, or 10 + the descriptor that the program's own open got.
+    const int status = testsupport::runInForkedChild([&] {
+      ErrorHandlerConfig config = makeConfig(2, false, &path, "CLOSED");
+      ErrorHandler* handle = nullptr;
+      if (createErrorHandler(&handle, &config) != 0) return 1;
+      for (int fd : closed) ::close(fd);
+      if (logInfoMsg(handle, "streams closed") != 0) return 2;
+      destroyErrorHandler(&handle);
+      const int next = ::open(other.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+      if (next < 0) return 3;
+      return next > STDERR_FILENO ? 0 : 10 + next;
+    });
+    ASSERT_NE(status, testsupport::kForkUnsupported);
+    EXPECT_EQ(status, 0) << (status >= 10 ? "the program's next open got descriptor " +
+                                                std::to_string(status - 10)
+                                          : "a call failed");
+    EXPECT_EQ(testsupport::messageTexts(testsupport::readFile(path)),
+              (std::vector<std::string>{"Error Log started", "streams closed"}));
+  }
 }
 
 // ------------------------------------------------------------ time zone

@@ -3,12 +3,18 @@
 // whole lines, and once there is room again the next lines arrive whole.
 // Staged for real: a child process with RLIMIT_FSIZE and SIGXFSZ ignored,
 // and, when the tests run as root, a tmpfs of a few pages that fills up.
+// Another writer's line that lands between the short write and the cut is
+// staged in this program's lseek, which the library's call binds to.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -58,19 +64,83 @@ void expectOnlyWholeLines(const std::string& path, std::vector<std::string>* mes
   EXPECT_EQ(dumpLinesDue, 0u) << "the file ends inside a data message";
 }
 
+// Ignored, SIGXFSZ lets a write end short (or fail with EFBIG) instead of
+// ending the process.
+bool limitFileSize(rlim_t limit) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  const rlimit fileSize{limit, RLIM_INFINITY};
+  return ::setrlimit(RLIMIT_FSIZE, &fileSize) == 0;
+}
+
+bool liftFileSizeLimit() {
+  const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+  return ::setrlimit(RLIMIT_FSIZE, &unlimited) == 0;
+}
+
+// Set: the next lseek appends this line to the file first, through a
+// descriptor of its own and past the file-size limit, as another process
+// would.
+std::atomic<const char*> lineBeforeNextSeek{nullptr};
+std::atomic<const char*> fileOfThatLine{nullptr};
+
 }  // namespace
+
+// lseek64 is the 64-bit call on every target (and lseek itself where off_t
+// is 64 bits wide); the library calls one of the two.
+extern "C" off64_t lseek64(int fd, off64_t offset, int whence) {
+  static const auto next = reinterpret_cast<off64_t (*)(int, off64_t, int)>(
+      ::dlsym(RTLD_NEXT, "lseek64"));
+  if (const char* line = lineBeforeNextSeek.exchange(nullptr)) {
+    const int other = ::open(fileOfThatLine.load(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (other >= 0 && liftFileSizeLimit()) {
+      (void)!::write(other, line, std::strlen(line));
+    }
+    if (other >= 0) ::close(other);
+  }
+  return next(fd, offset, whence);
+}
+
+extern "C" off_t lseek(int fd, off_t offset, int whence) {
+  return static_cast<off_t>(lseek64(fd, offset, whence));
+}
+
+TEST(TornWrites, AnotherWritersLineThatFollowsTheTornPartIsKept) {
+  TempDir dir;
+  const std::string path = dir.file("other.log");
+  const std::string otherLine = "another writer's line\n";
+  constexpr rlim_t kLimit = 200;
+  const int status = testsupport::runInForkedChild([&] {
+    if (!limitFileSize(kLimit)) return 10;
+    ErrorHandlerConfig config = makeConfig(2, false, &path, "TORN");
+    ErrorHandler* handle = nullptr;
+    if (createErrorHandler(&handle, &config) != 0) return 11;
+    fileOfThatLine = path.c_str();
+    lineBeforeNextSeek = otherLine.c_str();
+    logInfoMsg(handle, "%s", std::string(200, 'x').c_str());
+    destroyErrorHandler(&handle);
+    return lineBeforeNextSeek.load() == nullptr ? 0 : 12;
+  });
+  ASSERT_EQ(status, 0) << (status == 12 ? "the library asked no lseek after its short write" : "");
+  // The torn part stays in front of it: only the last bytes of a file are
+  // ever cut.
+  const std::string content = testsupport::readFile(path);
+  ASSERT_EQ(content.size(), kLimit + otherLine.size());
+  EXPECT_EQ(content.substr(kLimit), otherLine);
+  EXPECT_EQ(testsupport::messageTexts(content.substr(0, content.find('\n') + 1)),
+            std::vector<std::string>{"Error Log started"});
+}
 
 TEST(TornWrites, AtTheFileSizeLimitTheFileKeepsOnlyWholeLinesAndLaterLinesArriveWhole) {
   TempDir dir;
-  for (const rlim_t limit : {rlim_t{1000}, rlim_t{1733}, rlim_t{4096 + 61}}) {
+  // The first two below the first line, which leaves the file empty until
+  // the limit is lifted.
+  for (const rlim_t limit :
+       {rlim_t{1}, rlim_t{30}, rlim_t{1000}, rlim_t{1733}, rlim_t{4096 + 61}}) {
+    const bool startFits = limit >= 100;
     SCOPED_TRACE("limit " + std::to_string(limit));
     const std::string path = dir.file("limit" + std::to_string(limit) + ".log");
     const int status = testsupport::runInForkedChild([&] {
-      // Ignored, the signal lets the write end short (or fail with EFBIG)
-      // instead of ending the process.
-      ::signal(SIGXFSZ, SIG_IGN);
-      const rlimit fileSize{limit, RLIM_INFINITY};
-      if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 10;
+      if (!limitFileSize(limit)) return 10;
       ErrorHandlerConfig config = makeConfig(2, false, &path, "LIMIT");
       ErrorHandler* handle = nullptr;
       if (createErrorHandler(&handle, &config) != 0) return 11;
@@ -84,8 +154,7 @@ TEST(TornWrites, AtTheFileSizeLimitTheFileKeepsOnlyWholeLinesAndLaterLinesArrive
         }
       }
       // Room again: the limit is lifted.
-      const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
-      if (::setrlimit(RLIMIT_FSIZE, &unlimited) != 0) return 12;
+      if (!liftFileSizeLimit()) return 12;
       for (int n = 0; n < 3; ++n) logInfoMsg(handle, "after n%d", n);
       destroyErrorHandler(&handle);
       return 0;
@@ -93,11 +162,13 @@ TEST(TornWrites, AtTheFileSizeLimitTheFileKeepsOnlyWholeLinesAndLaterLinesArrive
     ASSERT_EQ(status, 0);
     std::vector<std::string> messages;
     expectOnlyWholeLines(path, &messages);
-    ASSERT_GE(messages.size(), 4u);
-    EXPECT_EQ(messages[0], "Error Log started");
+    ASSERT_GE(messages.size(), startFits ? 4u : 3u);
+    if (startFits) {
+      EXPECT_EQ(messages[0], "Error Log started");
+    }
     // Lines that fitted under the limit, in order, then the three after it.
     int last = -1;
-    for (std::size_t i = 1; i + 3 < messages.size(); ++i) {
+    for (std::size_t i = startFits ? 1 : 0; i + 3 < messages.size(); ++i) {
       const int n = std::stoi(messages[i].substr(1));
       EXPECT_GT(n, last);
       const std::string text = "n" + std::to_string(n) + " " + payload(n);

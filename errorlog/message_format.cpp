@@ -22,39 +22,71 @@ namespace {
 // not see them in log messages.)
 class BoundedText {
  public:
-  BoundedText(char* out, std::size_t size) : out_(out), capacity_(size > 0 ? size - 1 : 0) {}
+  BoundedText(char* out, std::size_t size)
+      : out_(out), cursor_(out), limit_(out + (size > 0 ? size - 1 : 0)) {}
 
   void put(const char* text, std::size_t length) {
-    if (length_ < capacity_) {
-      const std::size_t fits = capacity_ - length_;
-      std::memcpy(out_ + length_, text, length < fits ? length : fits);
+    const std::size_t fits = room();
+    if (length <= fits) {
+      std::memcpy(cursor_, text, length);
+      cursor_ += length;
+    } else {
+      std::memcpy(cursor_, text, fits);
+      cursor_ = limit_;
+      beyond_ += length - fits;
     }
-    length_ += length;
   }
   void put(char c) {
-    if (length_ < capacity_) out_[length_] = c;
-    ++length_;
+    if (cursor_ < limit_) {
+      *cursor_++ = c;
+    } else {
+      ++beyond_;
+    }
   }
+
+  // Numbers are written in place where the longest one fits, and through a
+  // copy only near the end of the room.
+  void putDecimal(unsigned long long value) {
+    const std::size_t length = decimalLength(value);
+    if (room() >= kMaxDigits) {
+      writeDecimal(cursor_, length, value);
+      cursor_ += length;
+    } else {
+      char digits[kMaxDigits];
+      writeDecimal(digits, length, value);
+      put(digits, length);
+    }
+  }
+  void putHex(unsigned long long value, bool upper) {
+    const std::size_t length = hexLength(value);
+    if (room() >= kMaxDigits) {
+      writeHex(cursor_, length, value, upper);
+      cursor_ += length;
+    } else {
+      char digits[kMaxDigits];
+      writeHex(digits, length, value, upper);
+      put(digits, length);
+    }
+  }
+
   // Ends the text with a NUL as vsnprintf does; the full length, or -1 when
   // it is beyond what vsnprintf can return.
   int finish(bool hasRoom) {
-    if (hasRoom) out_[length_ < capacity_ ? length_ : capacity_] = '\0';
-    return length_ <= static_cast<std::size_t>(INT_MAX) ? static_cast<int>(length_) : -1;
+    if (hasRoom) *cursor_ = '\0';
+    const std::size_t length = static_cast<std::size_t>(cursor_ - out_) + beyond_;
+    return length <= static_cast<std::size_t>(INT_MAX) ? static_cast<int>(length) : -1;
   }
 
  private:
-  char* out_;
-  std::size_t capacity_;
-  std::size_t length_ = 0;
+  std::size_t room() const { return static_cast<std::size_t>(limit_ - cursor_); }
+
+  char* const out_;
+  char* cursor_;
+  char* const limit_;
+  std::size_t beyond_ = 0;  // characters that did not fit
 };
 
 enum class Length { kNone, kChar, kShort, kLong, kLongLong, kSize };
-
-// inline: kept in the formatting loop, a call less for every number.
-inline void putNumber(BoundedText& text, unsigned long long value, unsigned base, bool upper) {
-  char digits[kMaxDigits];
-  text.put(digits, putUnsigned(digits, value, base, upper));
-}
 
 // What formatPlain returns for a format it does not cover.
 constexpr int kNotCovered = -2;
@@ -107,10 +139,8 @@ int formatPlain(char* out, std::size_t size, const char* format, std::va_list ar
           default: value = va_arg(args, std::make_signed_t<std::size_t>); break;
         }
         if (value < 0) text.put('-');
-        const unsigned long long magnitude =
-            value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                      : static_cast<unsigned long long>(value);
-        putNumber(text, magnitude, 10, false);
+        text.putDecimal(value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                  : static_cast<unsigned long long>(value));
         break;
       }
       case 'u':
@@ -126,7 +156,11 @@ int formatPlain(char* out, std::size_t size, const char* format, std::va_list ar
           case Length::kSize:
           default: value = va_arg(args, std::size_t); break;
         }
-        putNumber(text, value, conversion == 'u' ? 10 : 16, conversion == 'X');
+        if (conversion == 'u') {
+          text.putDecimal(value);
+        } else {
+          text.putHex(value, conversion == 'X');
+        }
         break;
       }
       case 's': {

@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix:
 #   bin/       errorlog.dll (Windows)
-#   lib/       liberrorlog.so with its SONAME links; errorlog.lib (Windows);
+#   lib/       liberrorlog.so with its SONAME links; errorlog.lib and
+#              errorlog.def (Windows);
 #              liberrorlog.a instead with BUILD_SHARED_LIBS=OFF
 #   include/   errorlog.h and errorlog.hpp
 #   lib/cmake/errorlog/   the CMake package, target errorlog::errorlog
@@ -19,18 +20,23 @@ set(ERRORLOG_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/errorlog
 #   Development   header, link, static library, CMake package,
 #                 pkg-config file                              liberrorlog-dev
 #   Tools         errorlog-describe and its manual page        errorlog-tools
+get_target_property(errorlog_type errorlog TYPE)
 install(TARGETS errorlog EXPORT errorlogTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
     NAMELINK_COMPONENT Development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+if(WIN32 AND errorlog_type STREQUAL "SHARED_LIBRARY")
+  # Beside errorlog.lib, for toolchains that make their own import library.
+  install(FILES ${PROJECT_SOURCE_DIR}/errorlog/errorlog.def
+    DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/include/errorlog.h ${PROJECT_SOURCE_DIR}/include/errorlog.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
 
 install(EXPORT errorlogTargets NAMESPACE errorlog::
   DESTINATION ${ERRORLOG_INSTALL_CMAKEDIR} COMPONENT Development)
-get_target_property(errorlog_type errorlog TYPE)
 # What a caller of the static library links besides it: the C++ runtime
 # (a C program's linker does not add it) and the thread library.
 set(ERRORLOG_PACKAGE_DEPENDENCIES "")

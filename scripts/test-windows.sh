@@ -39,25 +39,9 @@ for tool in wine wineserver; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool not found (package wine64)"
 done
 
-# The exports every errorlog.dll must have, and nothing else.
-expected_exports=$(sort <<'EOF'
-createErrorHandler
-destroyErrorHandler
-formVESKErrorCode
-getErrorDescription
-getVESKErrorAsc
-getVESKErrorAscq
-getVESKErrorDescription
-getVESKErrorSenseKey
-getVESKErrorStatus
-isVESKErrorCode
-logDataMsg
-logErrMsg
-logInfoMsg
-logSysErrMsg
-modifyErrorHandler
-EOF
-)
+# The exports every errorlog.dll must have, and nothing else: those its
+# module definition file names.
+expected_exports=$(awk '/^EXPORTS/ { names = 1; next } names && NF { print $1 }' errorlog/errorlog.def | sort)
 
 # The names in the export table of a DLL, one a line, sorted.
 export_names() {  # objdump dll
@@ -71,15 +55,17 @@ check_exports() {  # objdump dll
   local names
   names=$(export_names "$1" "$2")
   if [[ $names != "$expected_exports" ]]; then
-    echo "export table of $2 differs from the 15 functions:" >&2
+    echo "export table of $2 differs from errorlog/errorlog.def:" >&2
     diff <(echo "$expected_exports") <(echo "$names") >&2 || true
     exit 1
   fi
-  echo "export table of $2: the 15 functions, undecorated"
+  echo "export table of $2: the functions of errorlog.def, undecorated"
 }
 
 build() {  # build-dir toolchain objdump
-  cmake -S . -B "$1" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$2" -DERRORLOG_WERROR=ON >/dev/null
+  # --fresh: the toolchain file's flags (the C runtime) take effect only
+  # in a new cache.
+  cmake --fresh -S . -B "$1" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$2" -DERRORLOG_WERROR=ON >/dev/null
   cmake --build "$1" -j "$jobs"
   check_exports "$3" "$1/bin/errorlog.dll"
 }

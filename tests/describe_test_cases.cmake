@@ -464,6 +464,41 @@ describe_case(log_with_a_long_line ARGS --log - STDIN
   "${long_line}\n12/22/2026 15:38:32 [R:1:1] ERR x - (0x45845e02) invalid RAID level\n${long_line}"
   EXACT EXIT 0 STDOUT
   "${long_line}\n12/22/2026 15:38:32 [R:1:1] ERR x - (0x45845e02) invalid RAID level\n${raid_level_meaning}${long_line}")
+# The data message of sense data that the writer of an error line logs right
+# after it (another writer's lines may stand between) is decoded under its
+# dump lines; other data, or data after another message, is not.
+set(read_failed_line "12/22/2026 15:38:30 [RAIDCTL:1:1] ERR read failed - (0x43110002) success\n")
+set(sense_message "12/22/2026 15:38:30 [RAIDCTL:1:1] sense data (DATA length 18)
+0000-000f: f0 00 03 00 12 34 56 0a 00 00 00 00 11 00 00 80
+0010-0011: 00 05
+")
+set(other_data "12/22/2026 15:38:31 [RAIDCTL:1:1] other data (DATA length 4)\n0000-0003: 01 02 03 04\n")
+set(something_else "12/22/2026 15:38:31 [RAIDCTL:1:1] something else\n")
+string(REPLACE "\r" "" medium_error_meaning "${read_failed_meaning}")
+set(sense_meaning "    sense data: fixed format, current error, 18 bytes (response code 0x70, VALID set)
+    information: 0x123456
+    actual retry count: 5
+")
+describe_case(log_with_sense_data_messages ARGS --log @FILE@
+  FILE "${read_failed_line}${other_writer}${sense_message}${read_failed_line}${other_data}${read_failed_line}${something_else}${sense_message}"
+  EXIT 0 STDOUT
+  "${read_failed_line}${medium_error_meaning}${other_writer}${sense_message}${sense_meaning}${read_failed_line}${medium_error_meaning}${other_data}${read_failed_line}${medium_error_meaning}${something_else}${sense_message}")
+if(STANDARD_TEXTS)
+  set(read_error_json "\"Unrecovered read error\"")
+else()
+  set(read_error_json "null")
+endif()
+set(read_failed_json "\"code\":\"0x43110002\",\"text\":\"success\",\"firmware\":true,\"status\":\"0x02\",\"status_name\":\"CHECK CONDITION\",\"sense_key\":\"0x3\",\"sense_key_name\":\"MEDIUM ERROR\",\"asc\":\"0x11\",\"ascq\":\"0x00\",\"asc_text\":${read_error_json},\"warning\":\"\\\"success\\\" is the firmware's common result for ascq 0x00 and may not describe this error: asc 0x11 is a standard one\"}")
+describe_case(log_as_json ARGS --log - --json STDIN "${read_failed_line}${other_writer}${sense_message}${not_firmware}"
+  EXIT 0 STDOUT
+"{\"line\":1,\"log_line\":\"12/22/2026 15:38:30 [RAIDCTL:1:1] ERR read failed - (0x43110002) success\",${read_failed_json}
+{\"line\":3,\"log_line\":\"12/22/2026 15:38:30 [RAIDCTL:1:1] sense data (DATA length 18)\",\"code\":\"0x43110002\",\"sense\":{\"length\":18,\"response_code\":\"0x70\",\"format\":\"fixed\",\"error\":\"current\",\"used_length\":18,\"sense_key\":\"0x3\",\"sense_key_name\":\"MEDIUM ERROR\",\"asc\":\"0x11\",\"ascq\":\"0x00\",\"asc_text\":${read_error_json},\"sense_data_overflow\":false,\"information\":\"0x123456\",\"information_valid\":true,\"filemark\":false,\"eom\":false,\"ili\":false,\"command_specific\":\"0x0\",\"actual_retry_count\":5}}
+")
+# JSON stays valid whatever bytes a log line holds.
+string(ASCII 1 200 control_and_stray)
+describe_case(log_as_json_escapes_its_bytes ARGS --log - --json
+  STDIN "12/22/2026 15:38:32 [R:1:1] ERR a\t\"b\"${control_and_stray} - (0x45845e02) invalid RAID level\n"
+  EXIT 0 STDOUT_MATCHES "^{\"line\":1,\"log_line\":\"12/22/2026 15:38:32 \\[R:1:1\\] ERR a\\\\t\\\\\"b\\\\\"\\\\u0001\\\\ufffd - \\(0x45845e02\\) invalid RAID level\",\"code\":\"0x45845e02\",")
 describe_case(log_file_missing ARGS --log @FILE@.missing EXIT 2 STDOUT ""
   STDERR "cannot open log file '.*input\\.log\\.missing': ")
 describe_case(log_file_is_a_folder ARGS --log . EXIT 2 STDOUT "" STDERR "cannot (open|read) log file '\\.'")

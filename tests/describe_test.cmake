@@ -24,7 +24,7 @@ function(describe_case name)
     return()
   endif()
   set(case_found TRUE PARENT_SCOPE)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "OUTPUT_TO_FULL;OUTPUT_TO_CLOSED_PIPE;EXACT;EXAMPLE_LOG"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OUTPUT_TO_FULL;OUTPUT_TO_CLOSED_PIPE;EXACT;EXAMPLE_LOG;ON_A_TERMINAL"
     "EXIT;STDIN;FILE;STDOUT;STDOUT_MATCHES;STDERR" "ARGS;FILE_BYTES")
 
   # @FILE@ in the arguments: the case's FILE text, or a log the example
@@ -71,7 +71,15 @@ function(describe_case name)
   if(arg_OUTPUT_TO_CLOSED_PIPE)
     set(reader COMMAND ${CMAKE_COMMAND} -E true)
   endif()
-  execute_process(COMMAND ${EMULATOR} ${TOOL} ${arguments} ${reader}
+  set(command ${EMULATOR} ${TOOL} ${arguments})
+  if(arg_ON_A_TERMINAL)
+    # script(1) runs the tool on a pseudo-terminal that gets the case's
+    # STDIN as typed (Ctrl-D as \x04) and echoes it; the terminal's output,
+    # standard error included, comes with CR LF line ends.
+    list(JOIN command " " typed)
+    set(command ${SCRIPT} -qec "${typed}" /dev/null)
+  endif()
+  execute_process(COMMAND ${command} ${reader}
     INPUT_FILE ${work}/stdin OUTPUT_FILE ${output_file}
     RESULTS_VARIABLE statuses ERROR_VARIABLE err)
   list(GET statuses 0 status)

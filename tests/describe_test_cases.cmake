@@ -2,14 +2,16 @@
 # table for each mode:
 #   describe_case(<name> [ARGS <argument>...] [STDIN <text>]
 #                 [FILE <text> | FILE_BYTES <hex byte>... | EXAMPLE_LOG]
-#                 [OUTPUT_TO_FULL | OUTPUT_TO_CLOSED_PIPE] [EXACT]
+#                 [OUTPUT_TO_FULL | OUTPUT_TO_CLOSED_PIPE | ON_A_TERMINAL] [EXACT]
 #                 EXIT <status> STDOUT <exact text> | STDOUT_MATCHES <regex>
 #                 [STDERR <regex>])
 # STDIN is the tool's standard input (empty when not given: never a
 # terminal). FILE is written to a file, FILE_BYTES as bytes, EXAMPLE_LOG has the example program
 # write a log through the library; @FILE@ in ARGS names that file, and
 # @LOG_LINE_<n>@ in STDOUT stands for line n of the example's log.
-# OUTPUT_TO_FULL sends standard output to /dev/full, OUTPUT_TO_CLOSED_PIPE
+# ON_A_TERMINAL runs the tool on a pseudo-terminal that STDIN is typed
+# into (natively, where script(1) is found). OUTPUT_TO_FULL sends standard
+# output to /dev/full, OUTPUT_TO_CLOSED_PIPE
 # into a pipe whose reader ends without reading. EXACT compares
 # standard output with its CRs. Without STDERR, standard error must stay
 # empty. Bad codes and sense data must leave standard output empty, so
@@ -312,6 +314,13 @@ describe_case(sense_binary_file_missing ARGS --sense 2 --binary @FILE@.missing E
   STDERR "cannot open '.*input\\.log\\.missing': ")
 describe_case(sense_two_ways ARGS --sense 2 70 --file x EXIT 2 STDOUT ""
   STDERR "--sense takes its bytes one way")
+# On a terminal the tool asks for the paste, and one Ctrl-D after it ends it.
+string(ASCII 4 ctrl_d)
+describe_case(sense_pasted_on_a_terminal ARGS --sense 2 ON_A_TERMINAL
+  STDIN "${medium_error_line}\n${ctrl_d}" EXIT 0 STDOUT_MATCHES
+  "paste the sense bytes, then Ctrl-D\r?\n0x43110002 success\r?\n.*    actual retry count: 5\r?\n$")
+describe_case(no_code_on_a_terminal ON_A_TERMINAL EXIT 2 STDOUT_MATCHES
+  "^errorlog-describe: no status code given\r?\nTry 'errorlog-describe --help'\\.\r?\n$")
 # A status left out: the response code would be read as the status.
 describe_case(sense_status_left_out ARGS --sense 70 00 04 00 00 00 00 0a 00 00 00 00 44 00 EXIT 2
   STDOUT "" STDERR "completion status '70' looks like the first byte of sense data .*--sense 0x02 70 00")

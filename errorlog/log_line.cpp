@@ -169,16 +169,12 @@ void LogLine::appendMessage(std::size_t keep, const char* format, std::va_list a
   // cut.
   static_assert(decltype(text_)::kStorage >= kLineCapacity + 2,
                 "room for the character past the edge");
-  const int wanted = formatMessage(start, space + 2, format, args);
-  if (wanted < 0) {
+  std::size_t visible = 0;
+  if (formatMessage(start, space + 2, format, args, &visible) < 0) {
     // An encoding error leaves no usable text.
     terminate();
     return;
   }
-  const std::size_t formatted = static_cast<std::size_t>(wanted) < space + 1
-                                    ? static_cast<std::size_t>(wanted)
-                                    : space + 1;
-  const std::size_t visible = ::strnlen(start, formatted);
   if (visible <= space) {
     text_.grow(visible);
   } else {

@@ -38,6 +38,7 @@ class BoundedText {
   }
   void put(char c) {
     if (cursor_ < limit_) {
+      if (c == '\0' && firstNul_ == nullptr) firstNul_ = cursor_;
       *cursor_++ = c;
     } else {
       ++beyond_;
@@ -69,6 +70,11 @@ class BoundedText {
     }
   }
 
+  // The characters written before the first NUL: what a reader sees.
+  std::size_t visible() const {
+    return static_cast<std::size_t>((firstNul_ != nullptr ? firstNul_ : cursor_) - out_);
+  }
+
   // Ends the text with a NUL as vsnprintf does; the full length, or -1 when
   // it is beyond what vsnprintf can return.
   int finish(bool hasRoom) {
@@ -84,6 +90,8 @@ class BoundedText {
   char* cursor_;
   char* const limit_;
   std::size_t beyond_ = 0;  // characters that did not fit
+  // Only a %c conversion can write a NUL: the other texts end at theirs.
+  char* firstNul_ = nullptr;
 };
 
 enum class Length { kNone, kChar, kShort, kLong, kLongLong, kSize };
@@ -94,7 +102,8 @@ constexpr int kNotCovered = -2;
 // Formats like vsnprintf(out, size, format, args); returns kNotCovered when
 // the format uses a form this does not cover (args is then partly consumed
 // and out holds nothing of use).
-int formatPlain(char* out, std::size_t size, const char* format, std::va_list args) {
+int formatPlain(char* out, std::size_t size, const char* format, std::va_list args,
+                std::size_t* visible) {
   BoundedText text(out, size);
   const char* p = format;
   for (;;) {
@@ -187,18 +196,32 @@ int formatPlain(char* out, std::size_t size, const char* format, std::va_list ar
         return kNotCovered;
     }
   }
+  *visible = text.visible();
   return text.finish(size > 0);
 }
 
 }  // namespace
 
-int formatMessage(char* out, std::size_t size, const char* format, std::va_list args) {
+int formatMessage(char* out, std::size_t size, const char* format, std::va_list args,
+                  std::size_t* visible) {
+  std::size_t plainVisible = 0;
   std::va_list copy;
   va_copy(copy, args);
-  const int plain = formatPlain(out, size, format, copy);
+  const int plain = formatPlain(out, size, format, copy, &plainVisible);
   va_end(copy);
-  if (plain != kNotCovered) return plain;
-  return std::vsnprintf(out, size, format, args);
+  if (plain != kNotCovered) {
+    if (visible != nullptr) *visible = plainVisible;
+    return plain;
+  }
+  const int result = std::vsnprintf(out, size, format, args);
+  if (visible != nullptr) {
+    const std::size_t written =
+        result < 0 || size == 0 ? 0
+        : static_cast<std::size_t>(result) < size ? static_cast<std::size_t>(result)
+                                                   : size - 1;
+    *visible = ::strnlen(out, written);
+  }
+  return result;
 }
 
 }  // namespace errorlog

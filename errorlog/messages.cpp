@@ -50,7 +50,7 @@ using Suffix = FixedText<kLineCapacity>;
 // error number or data length always survives.
 void buildMessage(LogLine& line, const char* head, std::size_t headLength, const Suffix* suffix,
                   const char* format, std::va_list args) {
-  line.append(head, headLength);
+  if (headLength > 0) line.append(head, headLength);
   const std::size_t keep = suffix != nullptr ? suffix->length() : 0;
   line.appendMessage(keep, format, args);
   if (suffix != nullptr) line.append(suffix->text(), suffix->length());

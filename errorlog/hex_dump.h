@@ -2,12 +2,17 @@
 #ifndef ERRORLOG_HEX_DUMP_H
 #define ERRORLOG_HEX_DUMP_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace errorlog {
 
 // Bytes on one full dump line.
 constexpr std::uint32_t kDumpBytesPerLine = 16;
+
+// The longest line formatHexDumpLine writes, without its NUL, whatever
+// outSize allows: two offsets of eight digits, '-', ':' and the bytes.
+constexpr std::size_t kLongestDumpLine = 2 * 8 + 2 + 3 * kDumpBytesPerLine;
 
 // Formats the dump line for the bytes of data from offset on into out:
 // "oooo-eeee:" (first and last offset, lower-case hex, at least four digits)

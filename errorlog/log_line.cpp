@@ -198,29 +198,33 @@ void emitLogLine(const ErrorHandler& handle, LogLine& line) {
   // line's NUL stood.
   char* const end = line.text_.end();
   *end = '\n';
-  emitLines(handle, line.text(), line.length() + 1);
+  (void)emitLines(handle, line.text(), line.length() + 1, 0);
   *end = '\0';
 }
 
-void emitLines(const ErrorHandler& handle, const char* lines, std::size_t size) {
-  if (handle.channels & kChannelConsole) {
-    platform::writeStandardOutput(lines, size);
+std::uint8_t emitLines(const ErrorHandler& handle, const char* lines, std::size_t size,
+                       std::uint8_t skip) {
+  const std::uint8_t channels = handle.channels & ~skip;
+  std::uint8_t lost = 0;
+  if ((channels & kChannelConsole) && !platform::writeStandardOutput(lines, size)) {
+    lost |= kChannelConsole;
   }
-  if (handle.channels & kChannelFile) {
-    (void)platform::appendToFile(handle.logFilePath, lines, size);
+  if ((channels & kChannelFile) && platform::appendToFile(handle.logFilePath, lines, size) != 0) {
+    lost |= kChannelFile;
   }
+  return lost;
 }
 
-bool LogBlock::add(const LogLine& line) {
-  if (line.length() + 1 > kCapacity - length_) return false;
-  std::memcpy(text_ + length_, line.text(), line.length());
-  length_ += line.length();
+bool LogBlock::add(const char* text, std::size_t length) {
+  if (length + 1 > kCapacity - length_) return false;
+  std::memcpy(text_ + length_, text, length);
+  length_ += length;
   text_[length_++] = '\n';
   return true;
 }
 
-char* LogBlock::lineSpace() {
-  return kCapacity - length_ >= kLineCapacity + 1 ? text_ + length_ : nullptr;
+char* LogBlock::lineSpace(std::size_t longest) {
+  return kCapacity - length_ >= longest + 1 ? text_ + length_ : nullptr;
 }
 
 void LogBlock::commit(std::size_t length) {
@@ -229,7 +233,7 @@ void LogBlock::commit(std::size_t length) {
 }
 
 void LogBlock::emit(const ErrorHandler& handle) {
-  if (length_ > 0) emitLines(handle, text_, length_);
+  if (length_ > 0) lostChannels_ |= emitLines(handle, text_, length_, lostChannels_);
   length_ = 0;
 }
 

@@ -54,27 +54,35 @@ class LogLine {
 
 // Whole lines that reach the handle's channels as one piece: one write on
 // the console and one append to the log file, so no line of another writer
-// falls between them. Lives on the stack of the call that fills it.
+// falls between them. Lives on the stack of the call that fills it, which
+// kCapacity keeps small enough for the least stack a thread may have.
+//
+// The blocks of one message go out in order, and once a channel has lost a
+// block (a file that cannot take it, a console that fails), no later block
+// is written there: its lines would read as the rest of whatever message
+// came before.
 class LogBlock {
  public:
   static constexpr std::size_t kCapacity = platform::kLargestOutput;
 
-  // Appends line and its newline; false, with nothing appended, when the
-  // block has no room for them.
-  bool add(const LogLine& line);
+  // Appends the length characters at text and a newline; false, with
+  // nothing appended, when the block has no room for them.
+  bool add(const char* text, std::size_t length);
 
-  // Room for one more line of at most kLineCapacity characters and its NUL,
-  // or null when the block cannot take such a line; commit() then takes the
-  // line written there (length characters) with its newline.
-  char* lineSpace();
+  // Room for a line of at most longest characters and its NUL, or null when
+  // the block has less; commit() then takes the line written there (length
+  // characters) with its newline.
+  char* lineSpace(std::size_t longest);
   void commit(std::size_t length);
 
-  // Writes the block's lines to the handle's channels and empties it.
+  // Writes the block's lines to the handle's channels that have lost none
+  // of this block's predecessors, and empties it.
   void emit(const ErrorHandler& handle);
 
  private:
   char text_[kCapacity];
   std::size_t length_ = 0;
+  std::uint8_t lostChannels_ = 0;
 };
 
 // Puts time, name, process and thread in front of text and writes the line;
@@ -87,8 +95,10 @@ void assembleLogLine(const ErrorHandler& handle, const char* text);
 void emitLogLine(const ErrorHandler& handle, LogLine& line);
 
 // Writes size bytes of whole lines, each already ended by its newline, to the
-// console and then to the log file, each channel in one piece.
-void emitLines(const ErrorHandler& handle, const char* lines, std::size_t size);
+// console and then to the log file, each channel in one piece, leaving out
+// the channels in skip. Returns the channels that did not take all of it.
+std::uint8_t emitLines(const ErrorHandler& handle, const char* lines, std::size_t size,
+                       std::uint8_t skip);
 
 }  // namespace errorlog
 

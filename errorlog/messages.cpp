@@ -63,6 +63,37 @@ void writeMessage(const ErrorHandler& handle, const char* head, std::size_t head
   emitLogLine(handle, line);
 }
 
+// The header line and its dump lines go out as one block, so no line of
+// another writer falls between them and a reader knows which bytes belong
+// to which header. A dump too long for one block goes on in further blocks,
+// each holding as many whole lines as fit. Kept out of line, so that the
+// block is on the stack only after the message was formatted, not during.
+[[gnu::noinline]] void writeDataMessage(const ErrorHandler& handle, const LogLine& header,
+                                        const std::uint8_t* data, std::uint32_t length) {
+  LogBlock block;
+  (void)block.add(header.text(), header.length());
+  std::uint32_t offset = 0;
+  while (offset < length) {
+    // A line is formatted in place while the block surely has room for it;
+    // the last line or two of a block that may still fit go through a line
+    // of their own first.
+    char* const space = block.lineSpace(kLongestDumpLine);
+    char scratch[kLongestDumpLine + 1];
+    char* const line = space != nullptr ? space : scratch;
+    const std::uint32_t covered = formatHexDumpLine(data, length, offset, line, kLineCapacity);
+    if (covered == 0) break;
+    const std::size_t lineLength = std::strlen(line);
+    if (space != nullptr) {
+      block.commit(lineLength);
+    } else if (!block.add(scratch, lineLength)) {
+      block.emit(handle);
+      (void)block.add(scratch, lineLength);
+    }
+    offset += covered;
+  }
+  block.emit(handle);
+}
+
 }  // namespace
 
 extern "C" {
@@ -125,32 +156,12 @@ ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logDataMsg(const ErrorHandler* handle,
   suffix.append(" (DATA length ");
   suffix.appendUnsigned(length);
   suffix.append(")");
-  // The header line and its dump lines go out as one block, so no line of
-  // another writer falls between them and a reader knows which bytes
-  // belong to which header. A dump too long for one block goes on in
-  // further blocks of whole lines.
-  LogBlock block;
-  {
-    LogLine header(*handle);
-    std::va_list args;
-    va_start(args, format);
-    buildMessage(header, "", 0, &suffix, format, args);
-    va_end(args);
-    block.add(header);
-  }
-  std::uint32_t offset = 0;
-  while (offset < length) {
-    char* const line = block.lineSpace();
-    if (line == nullptr) {
-      block.emit(*handle);
-      continue;
-    }
-    const std::uint32_t covered = formatHexDumpLine(data, length, offset, line, kLineCapacity);
-    if (covered == 0) break;
-    block.commit(std::strlen(line));
-    offset += covered;
-  }
-  block.emit(*handle);
+  LogLine header(*handle);
+  std::va_list args;
+  va_start(args, format);
+  buildMessage(header, "", 0, &suffix, format, args);
+  va_end(args);
+  writeDataMessage(*handle, header, data, length);
   return kStatusOk;
 }
 

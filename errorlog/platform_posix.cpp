@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -163,7 +164,11 @@ std::size_t errorText(int error, char* out, std::size_t size) {
   return length;
 }
 
-void writeStandardOutput(const char* data, std::size_t size) {
+// A pipe takes a write of up to PIPE_BUF bytes whole, never mixed with
+// another process's write; a longer one may be torn at any byte.
+static_assert(kLargestOutput <= PIPE_BUF, "each console write reaches a pipe whole");
+
+bool writeStandardOutput(const char* data, std::size_t size) {
   // Under stdout's own lock: what the process printed before is flushed
   // first, and other threads' printf output waits, so lines stay whole and
   // in order. The line itself then goes to the descriptor directly, which
@@ -177,17 +182,17 @@ void writeStandardOutput(const char* data, std::size_t size) {
   if (fd < 0) {
     // No descriptor behind stdout (a stream of the program's own making),
     // or a flush that failed: the stream handles the line as any other.
-    std::fwrite(data, 1, size, stdout);
-    std::fflush(stdout);
-    return;
+    const bool written = std::fwrite(data, 1, size, stdout) == size;
+    return std::fflush(stdout) == 0 && written;
   }
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
+    if (written <= 0) return false;
     data += written;
     size -= static_cast<std::size_t>(written);
   }
+  return true;
 }
 
 SavedErrors saveErrors() { return SavedErrors{errno, 0}; }

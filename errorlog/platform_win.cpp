@@ -62,11 +62,11 @@ std::size_t errorText(int error, char* out, std::size_t size) {
   return copied;
 }
 
-void writeStandardOutput(const char* data, std::size_t size) {
+bool writeStandardOutput(const char* data, std::size_t size) {
   // Through the C runtime's stream, which holds its lock for the write and
   // translates each '\n' for a text-mode standard output.
-  std::fwrite(data, 1, size, stdout);
-  std::fflush(stdout);
+  const bool written = std::fwrite(data, 1, size, stdout) == size;
+  return std::fflush(stdout) == 0 && written;
 }
 
 SavedErrors saveErrors() {

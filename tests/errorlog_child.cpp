@@ -21,6 +21,10 @@
 //       creates a handle on the file PATH, which must fail to open, and
 //       leaves at once, flushing nothing: by _Exit with the low byte of the
 //       status code when HOW is "_Exit", by abort() when HOW is "abort".
+//   errorlog_child console-dumps PROCESS COUNT LENGTH
+//       writes COUNT data messages of LENGTH bytes to the console only (name
+//       "C<PROCESS>"), message n with the data of dumpData(PROCESS * 1000 + n)
+//       and the text "id<id>"; exits 0 when every call returned 0.
 //   errorlog_child descriptors-on PATH
 //       exits with the number of its descriptors that refer to the file
 //       PATH (as inherited from whoever started it); 77 where the platform
@@ -173,6 +177,20 @@ int lines(const char* path, int first, int count) {
   return exitCodeFor(failed);
 }
 
+int consoleDumps(int process, int count, std::uint32_t length) {
+  const std::string name = "C" + std::to_string(process);
+  ErrorHandlerConfig config = configFor("-", true, name.c_str());
+  ErrorHandler* handle = nullptr;
+  StatusCode failed = createErrorHandler(&handle, &config);
+  for (int n = 0; failed == 0 && n < count; ++n) {
+    const std::uint32_t id = static_cast<std::uint32_t>(process * 1000 + n);
+    const std::vector<std::uint8_t> data = testsupport::dumpData(id, length);
+    failed = logDataMsg(handle, data.data(), length, "id%u", id);
+  }
+  destroyErrorHandler(&handle);
+  return exitCodeFor(failed);
+}
+
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "start" && argc == 5) return start(argv[2], argv[3], argv[4]);
@@ -189,6 +207,10 @@ int main(int argc, char** argv) {
   }
   if (command == "dumpers" && argc == 6) {
     return dumpers(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+  }
+  if (command == "console-dumps" && argc == 5) {
+    return consoleDumps(std::atoi(argv[2]), std::atoi(argv[3]),
+                        static_cast<std::uint32_t>(std::atoi(argv[4])));
   }
   if (command == "descriptors-on" && argc == 3) {
     const int count = testsupport::descriptorsOn(argv[2]);

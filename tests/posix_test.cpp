@@ -1,7 +1,8 @@
 // POSIX only: the log file's descriptor while a line is on its way. It is
 // closed on exec even while its write blocks, an open that a signal
 // interrupts is made again, and a process without standard output and
-// standard error does not get its descriptor 2 back free after a line.
+// standard error does not get its descriptor 2 back free after a line. A
+// console pipe shared by processes gets every line whole.
 // FIFOs make each moment deterministic: an open for writing waits for a
 // reader, and a write to a full FIFO waits for room. And the time stamp
 // after every way a POSIX program changes its environment.
@@ -17,11 +18,15 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "errorlog.h"
@@ -394,5 +399,77 @@ TEST(TimeStamp, FollowsEveryWayAProgramChangesItsEnvironmentWithinOneSecond) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[1].stamp, lines[2].text) << "the change changes the local time";
     EXPECT_EQ(lines[2].stamp, lines[2].text);
+  }
+}
+
+// Two processes write data messages of 2,000 bytes (a header and 125 dump
+// lines, more than a pipe takes whole in one write) to one console pipe,
+// which holds a page and is read slowly, so both writers keep waiting for
+// room. Every line must arrive whole, each dump line the next one of its own
+// message.
+TEST(ConsolePipe, DataMessagesOfTwoProcessesOnOneSlowlyReadPipeArriveInWholeLines) {
+  constexpr int kProcesses = 2;
+  constexpr int kMessages = 40;
+  constexpr std::uint32_t kLength = 2000;
+  TempDir dir;
+  const std::string fifo = dir.file("console.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fcntl(fd, F_SETPIPE_SZ, 4096);
+    char buffer[700];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+      if (got > 0) received.append(buffer, static_cast<std::size_t>(got));
+      if (got < 0 && errno != EINTR) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::close(fd);
+  });
+  {
+    // Opened for writing through the FIFO's path, the pipe is shared by both.
+    std::vector<std::unique_ptr<testsupport::ChildProcess>> children;
+    for (int p = 0; p < kProcesses; ++p) {
+      children.push_back(std::make_unique<testsupport::ChildProcess>(
+          std::vector<std::string>{"console-dumps", std::to_string(p), std::to_string(kMessages),
+                                   std::to_string(kLength)},
+          fifo));
+    }
+    for (auto& child : children) EXPECT_EQ(child->wait(), 0);
+  }
+  reader.join();
+
+  std::map<std::uint32_t, std::pair<std::string, std::size_t>> messages;  // lines, consumed
+  std::size_t torn = 0;
+  for (const std::string& line : testsupport::splitLines(received)) {
+    const testsupport::ParsedLine parsed = testsupport::parseLine(line);
+    if (parsed.matched) {
+      if (parsed.text.rfind("id", 0) == 0) {
+        const std::uint32_t id = static_cast<std::uint32_t>(std::stoul(parsed.text.substr(2)));
+        messages[id].first = testsupport::dumpLines(testsupport::dumpData(id, kLength));
+      }
+      continue;
+    }
+    // A dump line's first two bytes name its message.
+    const std::size_t bytes = line.find(": ");
+    const auto message = bytes != std::string::npos && line.size() >= bytes + 7
+                             ? messages.find(static_cast<std::uint32_t>(std::stoul(
+                                   line.substr(bytes + 2, 2) + line.substr(bytes + 5, 2),
+                                   nullptr, 16)))
+                             : messages.end();
+    const std::string expected = line + "\n";
+    if (message == messages.end() ||
+        message->second.first.compare(message->second.second, expected.size(), expected) != 0) {
+      if (++torn <= 3) ADD_FAILURE() << "torn or out of place: " << line;
+      continue;
+    }
+    message->second.second += expected.size();
+  }
+  EXPECT_EQ(torn, 0u);
+  EXPECT_EQ(messages.size(), static_cast<std::size_t>(kProcesses * kMessages));
+  for (const auto& [id, message] : messages) {
+    EXPECT_EQ(message.second, message.first.size()) << "message " << id << " incomplete";
   }
 }

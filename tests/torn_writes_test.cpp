@@ -182,6 +182,40 @@ TEST(TornWrites, AtTheFileSizeLimitTheFileKeepsOnlyWholeLinesAndLaterLinesArrive
   }
 }
 
+// A data message too long for one block, whose first block the file cannot
+// take while a later, shorter one would fit: once a block is lost, the rest
+// of its message must not follow, where its dump lines would read as the
+// data of the message before. The limit leaves room for less than a block;
+// of the lengths, some end in a block that would fit.
+TEST(TornWrites, ADataMessageWhoseFirstBlockIsLostLeavesNoneOfItsLaterBlocks) {
+  TempDir dir;
+  for (const std::uint32_t length : {3000u, 4500u, 6000u, 7000u}) {
+    SCOPED_TRACE("length " + std::to_string(length));
+    const std::string path = dir.file("lost" + std::to_string(length) + ".log");
+    const int status = testsupport::runInForkedChild([&] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      ErrorHandlerConfig config = makeConfig(3, false, &path, "LOST");
+      ErrorHandler* handle = nullptr;
+      if (createErrorHandler(&handle, &config) != 0) return 11;
+      const std::vector<std::uint8_t> data = testsupport::dumpData(1, length);
+      logDataMsg(handle, data.data(), 20, "first message");
+      const rlimit fileSize{testsupport::readFile(path).size() + 3500, RLIM_INFINITY};
+      if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 10;
+      logDataMsg(handle, data.data(), length, "second message");
+      const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+      if (::setrlimit(RLIMIT_FSIZE, &unlimited) != 0) return 12;
+      logInfoMsg(handle, "after");
+      destroyErrorHandler(&handle);
+      return 0;
+    });
+    ASSERT_EQ(status, 0);
+    std::vector<std::string> messages;
+    expectOnlyWholeLines(path, &messages);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Error Log started",
+                                                  "first message (DATA length 20)", "after"}));
+  }
+}
+
 // A tmpfs of four pages under a fresh folder, unmounted when the object goes.
 class SmallDevice {
  public:

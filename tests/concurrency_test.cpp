@@ -80,14 +80,14 @@ TEST(ManyWriters, EveryLineArrivesWholeOnceAndInEachWritersOrder) {
 // in blocks of whole lines, so another writer's line can stand only between
 // two blocks: each dump line follows its header or the previous dump line
 // of its own message, and a message breaks only after a block at least as
-// long as the documented guarantee (the header and 131 dump lines in the
-// first block, 135 dump lines in each further one).
+// long as the documented guarantee (the header and 65 dump lines in the
+// first block, 69 dump lines in each further one below offset 0x10000).
 TEST(ManyWriters, DataMessagesArriveInBlocksThatNoOtherLineSplits) {
   constexpr int kProcesses = 3;
   constexpr int kThreads = 3;
   constexpr int kRounds = 8;
-  constexpr std::size_t kFirstBlockLines = 1 + 131;
-  constexpr std::size_t kNextBlockLines = 135;
+  constexpr std::size_t kFirstBlockLines = 1 + 65;
+  constexpr std::size_t kNextBlockLines = 69;
   TempDir dir;
   const std::string path = dir.file("dumps.log");
   std::vector<std::unique_ptr<testsupport::ChildProcess>> children;

@@ -319,7 +319,8 @@ TEST(Messages, DataMessagesAroundTheBlockSizeAreDumpedByteForByte) {
   // Lengths where the dump fills its first block exactly, or one line more
   // or less, and where it fills the next; a short and a long header move
   // the edge of the first block.
-  const std::uint32_t lengths[] = {2080, 2096, 2097, 2112, 2113, 4256, 4257, 4272, 4273};
+  const std::uint32_t lengths[] = {1024, 1040, 1041, 1056, 1057, 1088, 1089, 1104, 1105,
+                                   2192, 2193, 2208, 2209, 2224, 2225};
   const std::string longText(200, 'h');
   TempDir dir;
   const std::string path = dir.file("blocks.log");

@@ -2,7 +2,8 @@
 // closed on exec even while its write blocks, an open that a signal
 // interrupts is made again, and a process without standard output and
 // standard error does not get its descriptor 2 back free after a line. A
-// console pipe shared by processes gets every line whole.
+// console pipe shared by processes gets every line whole, and each write of
+// a data message is a block as docs/log-format.md describes it.
 // FIFOs make each moment deterministic: an open for writing waits for a
 // reader, and a write to a full FIFO waits for room. And the time stamp
 // after every way a POSIX program changes its environment.
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -22,8 +24,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -472,4 +476,104 @@ TEST(ConsolePipe, DataMessagesOfTwoProcessesOnOneSlowlyReadPipeArriveInWholeLine
   for (const auto& [id, message] : messages) {
     EXPECT_EQ(message.second, message.first.size()) << "message " << id << " incomplete";
   }
+}
+
+namespace {
+
+// The number of dump lines docs/log-format.md gives, in its table after
+// "<!-- block-lines -->", for the row whose first cell contains `row`; -1
+// when there is none.
+int documentedBlockLines(const std::string& row) {
+  const std::string document = testsupport::readFile(
+      (std::filesystem::path(testsupport::childProgram()).parent_path() / "log-format.md")
+          .string());
+  const std::size_t table = document.find("<!-- block-lines -->");
+  if (table == std::string::npos) return -1;
+  const std::regex cells(R"(^\| ([^|]*) \| [^0-9|]*([0-9]+)[^|]*\|$)");
+  for (const std::string& line : testsupport::splitLines(document.substr(table))) {
+    std::smatch match;
+    if (std::regex_match(line, match, cells) && match[1].str().find(row) != std::string::npos) {
+      return std::stoi(match[2]);
+    }
+  }
+  return -1;
+}
+
+// The number of hexadecimal digits of each offset of a dump line.
+std::size_t offsetDigits(const std::string& dumpLine) { return dumpLine.find('-'); }
+
+}  // namespace
+
+// Standard output is a socket that keeps each write a record of its own, so
+// the test sees every block of a data message as it was written: a header
+// of the longest kind and a dump whose offsets reach six digits. Each block
+// must hold as many whole lines as fit in 4,096 bytes, as many as the
+// document's table says.
+TEST(DataMessageBlocks, HoldAsManyWholeLinesAsFitAndAsTheFormatDocumentSays) {
+  int sockets[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets), 0);
+  std::vector<std::string> records;
+  std::thread reader([&] {
+    std::vector<char> buffer(1 << 16);
+    ssize_t got;
+    while ((got = ::recv(sockets[0], buffer.data(), buffer.size(), 0)) != 0) {
+      if (got > 0) records.emplace_back(buffer.data(), static_cast<std::size_t>(got));
+      if (got < 0 && errno != EINTR) break;
+    }
+  });
+  constexpr std::uint32_t kLength = 0x100000 + 0x1000;
+  const std::vector<std::uint8_t> data = testsupport::dumpData(7, kLength);
+  const int status = testsupport::runInForkedChild([&] {
+    if (::dup2(sockets[1], STDOUT_FILENO) < 0) return 10;
+    ErrorHandlerConfig config = makeConfig(3, true, nullptr, "BLOCKS");
+    ErrorHandler* handle = nullptr;
+    if (createErrorHandler(&handle, &config) != 0) return 11;
+    // Cut to the longest header line there is.
+    const std::string text(300, 'h');
+    if (logDataMsg(handle, data.data(), kLength, "%s", text.c_str()) != 0) return 12;
+    destroyErrorHandler(&handle);
+    return 0;
+  });
+  ::close(sockets[1]);
+  reader.join();
+  ::close(sockets[0]);
+  ASSERT_EQ(status, 0);
+  ASSERT_GE(records.size(), 3u);
+  EXPECT_EQ(testsupport::messageTexts(records[0]), std::vector<std::string>{"Error Log started"});
+  records.erase(records.begin());
+
+  const int firstLines = documentedBlockLines("the first");
+  const int linesByDigits[] = {documentedBlockLines("four digits"),
+                               documentedBlockLines("five digits"),
+                               documentedBlockLines("six digits")};
+  ASSERT_GT(firstLines, 0) << "no row for the first block in log-format.md";
+  for (int lines : linesByDigits) ASSERT_GT(lines, 0) << "no row for further blocks";
+
+  constexpr std::size_t kBlock = 4096;
+  std::string dump;
+  bool seen[3] = {false, false, false};
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE("block " + std::to_string(i));
+    const std::string& record = records[i];
+    ASSERT_LE(record.size(), kBlock);
+    ASSERT_EQ(record.back(), '\n');
+    std::vector<std::string> lines = testsupport::splitLines(record);
+    if (i == 0) {
+      ASSERT_EQ(lines[0].size(), 255u) << "the header: " << lines[0];
+      EXPECT_EQ(lines.size(), static_cast<std::size_t>(1 + firstLines));
+      lines.erase(lines.begin());
+    }
+    for (const std::string& line : lines) dump += line + "\n";
+    if (i + 1 == records.size()) break;
+    // The next block's first line would not have fitted.
+    EXPECT_GT(record.size() + records[i + 1].find('\n') + 1, kBlock);
+    const std::size_t digits = offsetDigits(lines.front());
+    if (i > 0 && digits >= 4 && digits <= 6 && offsetDigits(lines.back()) == digits) {
+      EXPECT_EQ(lines.size(), static_cast<std::size_t>(linesByDigits[digits - 4]))
+          << "offsets of " << digits << " digits";
+      seen[digits - 4] = true;
+    }
+  }
+  EXPECT_TRUE(seen[0] && seen[1] && seen[2]) << "a further block of every width";
+  EXPECT_TRUE(dump == testsupport::dumpLines(data)) << "the dump differs from its model";
 }

@@ -217,6 +217,10 @@ TEST(VESKErrorDescription, RejectedCallsLeaveTheBufferUntouched) {
       {"one byte short", 0x45845E02, false, 59, 0x0107},
       {"size 0", 0x45845E02, false, 0, 0x0107},
       {"bit 30 clear", 0x05845E02, false, 60, 0x0402},
+      // Only bit 30 admits a code: bits 29 and 28 without it do not.
+      {"bit 29 without bit 30", 0x25845E02, false, 60, 0x0402},
+      {"bit 28 without bit 30", 0x15845E02, false, 60, 0x0402},
+      {"bits 31, 29 and 28 without bit 30", 0xBFFFFFFF, false, 256, 0x0402},
       {"pending only", 0x80000000, false, 256, 0x0402},
       {"zero code", 0x00000000, false, 256, 0x0402},
       {"bit 30 clear outranks size", 0x05845E02, false, 59, 0x0402},

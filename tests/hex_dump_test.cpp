@@ -121,6 +121,37 @@ TEST(HexDumpLine, OffsetsFromSixtyFourKiBWidenToFiveDigits) {
   }
 }
 
+// Offsets of seven digits, from 0x1000000 on: the offsets leave room for
+// fewer bytes than (outSize - 13) / 3, and at the smallest sizes for none,
+// when the offsets alone are written, cut to fit.
+TEST(HexDumpLine, SevenDigitOffsetsAtTheSmallestOutputSizes) {
+  const std::uint32_t length = 0x1000000 + 4;
+  std::vector<std::uint8_t> data(length);
+  for (std::uint32_t i = 0; i < 4; ++i) data[0x1000000 + i] = static_cast<std::uint8_t>(0xA0 + i);
+  struct Case {
+    std::uint32_t offset;
+    std::uint32_t outSize;
+    std::uint32_t covered;
+    const char* text;
+  };
+  for (const Case& c : {Case{0x1000000, 15, 0, "1000000-ffffff"},
+                        Case{0x1000000, 19, 0, "1000000-ffffff:"},
+                        Case{0x1000000, 20, 1, "1000000-1000000: a0"},
+                        Case{0x1000000, 22, 1, "1000000-1000000: a0"},
+                        Case{0x1000000, 23, 2, "1000000-1000001: a0 a1"},
+                        Case{0x1000003, 255, 1, "1000003-1000003: a3"},
+                        Case{0xFFFFFF, 20, 1, "ffffff-ffffff: 00"},
+                        Case{0xFFFFFF, 21, 1, "ffffff-ffffff: 00"},
+                        Case{0xFFFFFF, 22, 2, "ffffff-1000000: 00 a0"}}) {
+    char out[256];
+    std::memset(out, '#', sizeof out);
+    EXPECT_EQ(formatHexDumpLine(data.data(), length, c.offset, out, c.outSize), c.covered)
+        << "offset " << c.offset << " outSize " << c.outSize;
+    EXPECT_STREQ(out, c.text) << "offset " << c.offset << " outSize " << c.outSize;
+    EXPECT_EQ(out[c.outSize], '#') << "written beyond outSize";
+  }
+}
+
 TEST(HexDumpLine, SmallOutputSizes) {
   const std::vector<std::uint8_t> data = patternOf(40);
   char out[32];

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,9 @@ TEST(MessageFormatting, EveryOtherFormComesOutAsTheCLibraryFormatsIt) {
   same.add("%.0d|%.3d|%.3x|%x", 0, 5, 10u, 11u);
   same.add("%jd %td", static_cast<intmax_t>(-9), static_cast<std::ptrdiff_t>(-8));
   same.add("%2$s %1$s", "world", "hello");
+  // Wide characters and strings, which only the C library converts.
+  same.add("%ls|%lc|%3lc|%.2ls|%s", L"wide", static_cast<std::wint_t>(L'w'),
+           static_cast<std::wint_t>(L'x'), L"abc", "narrow");
   same.check();
 }
 

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "errorlog.h"
@@ -240,6 +242,20 @@ TEST(Messages, SystemErrorLineCarriesTheLastErrorAndItsText) {
   for (const std::string& output : {console, handle.fileSinceStart()}) {
     const std::string text = strip(output, '\r');
     EXPECT_EQ(messageTexts(text).at(0), strip(strip(expected, '\n'), '\r')) << text;
+  }
+}
+
+TEST(Messages, ANegativeErrorNumberKeepsItsSign) {
+  LoggedHandle handle(1);
+  for (const auto& [error, printed] : {std::pair<int, const char*>{-5, "-5"},
+                                       std::pair<int, const char*>{INT_MIN, "-2147483648"}}) {
+    const std::string console = handle.run([&] {
+      testsupport::setOsError(error);
+      logSysErrMsg(handle.get(), "negative");
+    });
+    const std::string prefix = std::string("ERR negative - syserr: (") + printed + ") ";
+    ASSERT_EQ(messageTexts(console).size(), 1u) << console;
+    EXPECT_EQ(messageTexts(console)[0].rfind(prefix, 0), 0u) << console;
   }
 }
 

@@ -154,6 +154,27 @@ TEST(WindowsSystemErrors, AnErrorWithoutSystemTextEndsWithItsNumber) {
   EXPECT_EQ(afterPrefix(console), "ERR custom - syserr: (536875572) \n");
 }
 
+TEST(WindowsSystemErrors, ErrorsFrom0x80000000OnArePrintedSigned) {
+  struct Case {
+    DWORD error;
+    const char* printed;
+  };
+  ErrorHandlerConfig config = makeConfig(1, true, nullptr);
+  ErrorHandler* handle = nullptr;
+  captureConsole([&] { ASSERT_EQ(createErrorHandler(&handle, &config), 0u); });
+  for (const Case& c : {Case{0x80000000u, "-2147483648"}, Case{0x8007000Eu, "-2147024882"},
+                        Case{0xFFFFFFFFu, "-1"}}) {
+    const std::string console = captureConsole([&] {
+      ::SetLastError(c.error);
+      logSysErrMsg(handle, "signed");
+    });
+    EXPECT_EQ(afterPrefix(console), std::string("ERR signed - syserr: (") + c.printed + ") " +
+                                        testsupport::osErrorText(static_cast<int>(c.error)) +
+                                        "\n");
+  }
+  destroyErrorHandler(&handle);
+}
+
 TEST(WindowsCreate, AnUnopenableLogFilePrintsTheWindowsErrorAndFails) {
   TempDir dir;
   const std::string folder = dir.file("a-folder");

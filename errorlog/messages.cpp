@@ -68,8 +68,11 @@ void writeMessage(const ErrorHandler& handle, const char* head, std::size_t head
 // to which header. A dump too long for one block goes on in further blocks,
 // each holding as many whole lines as fit. Kept out of line, so that the
 // block is on the stack only after the message was formatted, not during.
-[[gnu::noinline]] void writeDataMessage(const ErrorHandler& handle, const LogLine& header,
-                                        const std::uint8_t* data, std::uint32_t length) {
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void writeDataMessage(const ErrorHandler& handle, const LogLine& header, const std::uint8_t* data,
+                      std::uint32_t length) {
   LogBlock block;
   (void)block.add(header.text(), header.length());
   std::uint32_t offset = 0;

@@ -25,6 +25,10 @@
 //       writes COUNT data messages of LENGTH bytes to the console only (name
 //       "C<PROCESS>"), message n with the data of dumpData(PROCESS * 1000 + n)
 //       and the text "id<id>"; exits 0 when every call returned 0.
+//   errorlog_child data-message PATH LENGTH TEXT
+//       writes one data message of LENGTH bytes (the data of dumpData(1))
+//       with the text TEXT to the file PATH only (name "LOST"); exits with
+//       the low byte of the first status code that is not 0.
 //   errorlog_child descriptors-on PATH
 //       exits with the number of its descriptors that refer to the file
 //       PATH (as inherited from whoever started it); 77 where the platform
@@ -191,6 +195,16 @@ int consoleDumps(int process, int count, std::uint32_t length) {
   return exitCodeFor(failed);
 }
 
+int dataMessage(const char* path, std::uint32_t length, const char* text) {
+  ErrorHandlerConfig config = configFor(path, false, "LOST");
+  ErrorHandler* handle = nullptr;
+  StatusCode failed = createErrorHandler(&handle, &config);
+  const std::vector<std::uint8_t> data = testsupport::dumpData(1, length);
+  if (failed == 0) failed = logDataMsg(handle, data.data(), length, "%s", text);
+  destroyErrorHandler(&handle);
+  return exitCodeFor(failed);
+}
+
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "start" && argc == 5) return start(argv[2], argv[3], argv[4]);
@@ -211,6 +225,9 @@ int main(int argc, char** argv) {
   if (command == "console-dumps" && argc == 5) {
     return consoleDumps(std::atoi(argv[2]), std::atoi(argv[3]),
                         static_cast<std::uint32_t>(std::atoi(argv[4])));
+  }
+  if (command == "data-message" && argc == 5) {
+    return dataMessage(argv[2], static_cast<std::uint32_t>(std::atoi(argv[3])), argv[4]);
   }
   if (command == "descriptors-on" && argc == 3) {
     const int count = testsupport::descriptorsOn(argv[2]);

@@ -1,6 +1,8 @@
 # A Windows program under wine whose file-size limit falls inside its lines:
 # the log file keeps only whole lines (a data message whole or not at all),
-# and the lines written once the limit is gone arrive whole after them.
+# and the lines written once the limit is gone arrive whole after them. And
+# a data message whose first block the limit refuses while its last, shorter
+# block would fit: no block of it may follow.
 #   cmake -DEMULATOR=<wine runner> -DCHILD=<errorlog_child.exe> -DWORK=<dir>
 #         -P file_size_limit_test.cmake
 # The limit is the host's (ulimit -f, with SIGXFSZ ignored), which the
@@ -68,3 +70,34 @@ foreach(limit_kib 2 3 5)
     message(FATAL_ERROR "limit ${limit_kib} KiB: lines ${messages}: expected some of 0 to 59, then 60 to 62")
   endif()
 endforeach()
+
+# The first message fits; the second, of three blocks, meets a limit that
+# leaves room for less than one full block but more than its last one.
+file(REMOVE ${log})
+execute_process(COMMAND ${EMULATOR} ${CHILD} data-message Z:${log} 20 first
+                RESULT_VARIABLE first)
+file(SIZE ${log} size)
+math(EXPR limit_kib "${size} / 1024 + 4")
+execute_process(
+  COMMAND bash -c "trap '' XFSZ; ulimit -f ${limit_kib}; exec \"$@\"" limited
+          ${EMULATOR} ${CHILD} data-message Z:${log} 2512 second
+  RESULT_VARIABLE second)
+execute_process(COMMAND ${EMULATOR} ${CHILD} data-message Z:${log} 0 after
+                RESULT_VARIABLE after)
+if(NOT first EQUAL 0 OR NOT second EQUAL 0 OR NOT after EQUAL 0)
+  message(FATAL_ERROR "lost block: the writers failed (${first}, ${second}, ${after})")
+endif()
+file(STRINGS ${log} lines)
+set(texts "")
+foreach(line IN LISTS lines)
+  string(REPLACE "\r" "" line "${line}")
+  if(line MATCHES "^${stamp} \\[LOST:[0-9]+:[0-9]+\\] (.*)$")
+    list(APPEND texts "${CMAKE_MATCH_1}")
+  else()
+    list(APPEND texts "<dump>")
+  endif()
+endforeach()
+set(expected "Error Log started;first (DATA length 20);<dump>;<dump>;Error Log started;Error Log started;after (DATA length 0)")
+if(NOT texts STREQUAL expected)
+  message(FATAL_ERROR "lost block: the file holds ${texts}, expected ${expected}")
+endif()

@@ -9,10 +9,16 @@
 //    write their text as it stands, '%' included, up to its first NUL. The
 //    printf-style C functions take get().
 //  - Status codes become std::error_codes of errorlog::status_category(),
-//    whose message() is getErrorDescription's text, and std::error_code
-//    converts from errorlog::Status, the codes the library returns.
-//  - Logging never throws; of the constructors only those without a
-//    std::error_code& do.
+//    whose message() is getErrorDescription's text. errorlog::Status, the
+//    codes the library returns, is an error condition: a code compares
+//    equal to it, and to make_error_condition(code), whichever module of
+//    the program made the code.
+//  - Logging never throws, nor do the constructors that take a
+//    std::error_code&; those without one throw std::system_error.
+//  - A thread cancelled while a call blocks (pthread_cancel) unwinds through
+//    the Handler's functions, as through the C functions: none of those that
+//    reach a blocking call is noexcept, since the C library's unwind ends the
+//    process where it meets a noexcept function.
 #ifndef ERRORLOG_HPP
 #define ERRORLOG_HPP
 
@@ -31,7 +37,8 @@
 
 namespace errorlog {
 
-// The status codes the library's own functions return.
+// The status codes the library's own functions return, as error conditions
+// (failure == Status::pathTooLong); make_error_code(Status) gives the code.
 enum class Status : StatusCode {
   ok = ERRORLOG_OK,
   outOfMemory = ERRORLOG_OUT_OF_MEMORY,
@@ -60,11 +67,30 @@ constexpr int errorValue(StatusCode code) noexcept {
                                                    : -static_cast<int>(~code) - 1;
 }
 
+inline constexpr std::string_view categoryName = "errorlog";
+
+// Every shared object or DLL that includes this header has a category object
+// of its own (inline objects are not shared across hidden visibility or
+// DLL boundaries), and std::error_code's operator== compares categories by
+// address. Codes and conditions are therefore matched by the category's
+// name, which is the same in every module.
+inline bool isStatusCategory(const std::error_category& category) noexcept {
+  return category.name() == categoryName;
+}
+
 class StatusCategory final : public std::error_category {
  public:
-  const char* name() const noexcept override { return "errorlog"; }
+  const char* name() const noexcept override { return categoryName.data(); }
   std::string message(int value) const override {
     return getErrorDescription(static_cast<StatusCode>(value));
+  }
+  // A code of this category, made in any module, and a condition.
+  bool equivalent(int value, const std::error_condition& condition) const noexcept override {
+    return condition.value() == value && isStatusCategory(condition.category());
+  }
+  // A condition of this category and a code made in any module.
+  bool equivalent(const std::error_code& code, int value) const noexcept override {
+    return code.value() == value && isStatusCategory(code.category());
   }
 };
 
@@ -89,11 +115,24 @@ inline const std::error_category& status_category() noexcept {
 
 // Any StatusCode; 0 gives a code that tests false. The StatusCode is
 // static_cast<StatusCode>(code.value()).
+//
+// Two std::error_codes compare their categories by address, and modules
+// that do not share this header's objects (hidden visibility, DLLs) have
+// categories of their own: to ask which code one is, compare it with a
+// condition, errorlog::Status or make_error_condition(code).
 inline std::error_code make_error_code(StatusCode code) noexcept {
   return std::error_code(detail::errorValue(code), status_category());
 }
 inline std::error_code make_error_code(Status status) noexcept {
   return make_error_code(static_cast<StatusCode>(status));
+}
+
+// Equal to every code of the same StatusCode, whichever module made either.
+inline std::error_condition make_error_condition(StatusCode code) noexcept {
+  return std::error_condition(detail::errorValue(code), status_category());
+}
+inline std::error_condition make_error_condition(Status status) noexcept {
+  return make_error_condition(static_cast<StatusCode>(status));
 }
 
 // What a Handler is made from, by name; the texts need no NUL of their own.
@@ -116,11 +155,13 @@ class Handler {
   explicit Handler(const Settings& settings) { throwOnFailure(create(settings)); }
 
   // Set failure to createErrorHandler's result; the Handler is empty when
-  // it is not Status::ok.
-  Handler(const ErrorHandlerConfig& config, std::error_code& failure) noexcept {
+  // it is not Status::ok. They never throw; they are not noexcept because
+  // the start line's output may block, and a thread cancelled there must
+  // unwind through them.
+  Handler(const ErrorHandlerConfig& config, std::error_code& failure) {
     failure = make_error_code(createErrorHandler(&handle_, &config));
   }
-  Handler(const Settings& settings, std::error_code& failure) noexcept {
+  Handler(const Settings& settings, std::error_code& failure) {
     failure = make_error_code(create(settings));
   }
 
@@ -142,24 +183,28 @@ class Handler {
 
   // The C functions' results: Status::ok also when the level or the
   // channels drop the message, Status::invalidParameter when empty.
-  std::error_code info(std::string_view text) const noexcept {
+  //
+  // They never throw. They are not noexcept because their output may block
+  // (a console pipe nobody reads, a FIFO as the log file), and a thread
+  // cancelled there must unwind through them.
+  std::error_code info(std::string_view text) const {
     return make_error_code(
         logInfoMsg(handle_, "%.*s", detail::textLength(text), detail::textChars(text)));
   }
-  std::error_code error(StatusCode code, std::string_view text) const noexcept {
+  std::error_code error(StatusCode code, std::string_view text) const {
     return make_error_code(
         logErrMsg(handle_, code, "%.*s", detail::textLength(text), detail::textChars(text)));
   }
   // Reports the calling thread's last OS error: call it right after the
   // failing system call.
-  std::error_code systemError(std::string_view text) const noexcept {
+  std::error_code systemError(std::string_view text) const {
     return make_error_code(
         logSysErrMsg(handle_, "%.*s", detail::textLength(text), detail::textChars(text)));
   }
   // length bytes at bytes as a hex dump after the text; a null bytes writes
   // the text's line only. A length beyond 32 bits is refused with
   // Status::invalidParameter and writes nothing.
-  std::error_code data(const void* bytes, std::size_t length, std::string_view text) const noexcept {
+  std::error_code data(const void* bytes, std::size_t length, std::string_view text) const {
     if (length > std::size_t{std::numeric_limits<std::uint32_t>::max()}) {
       return make_error_code(Status::invalidParameter);
     }
@@ -172,8 +217,9 @@ class Handler {
 
  private:
   // The C interface reads texts up to a NUL: one inside a name or path would
-  // silently give another name or another file, so it is refused.
-  StatusCode create(const Settings& settings) noexcept {
+  // silently give another name or another file, so it is refused. Never
+  // throws; not noexcept for the reason the constructors give.
+  StatusCode create(const Settings& settings) {
     if (settings.name.find('\0') != std::string::npos ||
         settings.filePath.find('\0') != std::string::npos) {
       return ERRORLOG_INVALID_PARAMETER;
@@ -199,7 +245,7 @@ class Handler {
 
 namespace std {
 template <>
-struct is_error_code_enum<errorlog::Status> : true_type {};
+struct is_error_condition_enum<errorlog::Status> : true_type {};
 }  // namespace std
 
 #endif  // ERRORLOG_HPP

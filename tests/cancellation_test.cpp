@@ -1,22 +1,55 @@
 // A thread cancelled inside a logging call (deferred cancellation, at one of
 // the call's blocking system calls) leaves nothing held: standard output's
 // lock is free for every other thread and the program's own printf, and the
-// log file's descriptor is closed. Each case runs in a child process with an
-// alarm, so a lock left held fails the case instead of hanging the suite.
+// log file's descriptor is closed. The thread unwinds through the C++ layer
+// as through the C calls, and a cancellation that comes due after the
+// call's write has returned ends the thread at its next cancellation point,
+// never the process. Each case runs in a child process with an alarm, so a
+// lock left held fails the case instead of hanging the suite.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <system_error>
 
 #include "errorlog.h"
+#include "errorlog.hpp"
 #include "errorlog_testing.h"
 #include "test_support.h"
+
+namespace {
+
+// Set on a thread that wants its cancellation requested by its next write
+// once that write has returned.
+thread_local bool cancelAfterWrite = false;
+
+}  // namespace
+
+// This program's write comes before the C library's, for the library's
+// writes too: it makes the one write, then, on a thread that asked for it,
+// requests the thread's cancellation, which acts at the next cancellation
+// point, wherever in the library that is.
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+  using Write = ssize_t (*)(int, const void*, size_t);
+  static const Write next = reinterpret_cast<Write>(::dlsym(RTLD_NEXT, "write"));
+  const ssize_t written = next(fd, data, size);
+  if (cancelAfterWrite) {
+    cancelAfterWrite = false;
+    const int error = errno;
+    ::pthread_cancel(::pthread_self());
+    errno = error;
+  }
+  return written;
+}
 
 using testsupport::makeConfig;
 using testsupport::TempDir;
@@ -66,23 +99,17 @@ std::string readAvailable(int readEnd) {
   return text;
 }
 
-struct Call {
-  const ErrorHandler* handle;
-  const char* text;
-};
-
-void* logOnce(void* argument) {
-  const Call* call = static_cast<const Call*>(argument);
-  logInfoMsg(call->handle, "%s", call->text);
-  return nullptr;
-}
-
-// Starts a thread that logs once, gives it time to block, cancels it and
+// Runs call on a thread of its own, gives it time to block, cancels it and
 // waits for it. True when the thread ended cancelled, not by returning.
-bool cancelWhileBlocked(const ErrorHandler* handle, const char* text) {
-  Call call{handle, text};
+bool cancelWhileBlocked(const std::function<void()>& call) {
   pthread_t thread;
-  if (::pthread_create(&thread, nullptr, &logOnce, &call) != 0) return false;
+  const auto run = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  if (::pthread_create(&thread, nullptr, run, const_cast<std::function<void()>*>(&call)) != 0) {
+    return false;
+  }
   ::usleep(200 * 1000);
   ::pthread_cancel(thread);
   void* result = nullptr;
@@ -90,50 +117,106 @@ bool cancelWhileBlocked(const ErrorHandler* handle, const char* text) {
   return result == PTHREAD_CANCELED;
 }
 
+// Runs call on a thread of its own whose first write requests the thread's
+// cancellation; the thread then meets a cancellation point of its own after
+// the call. True when the thread ended cancelled.
+bool cancelAfterFirstWrite(const std::function<void()>& call) {
+  pthread_t thread;
+  const auto run = [](void* argument) -> void* {
+    cancelAfterWrite = true;
+    (*static_cast<const std::function<void()>*>(argument))();
+    ::pthread_testcancel();
+    return nullptr;
+  };
+  if (::pthread_create(&thread, nullptr, run, const_cast<std::function<void()>*>(&call)) != 0) {
+    return false;
+  }
+  void* result = nullptr;
+  ::pthread_join(thread, &result);
+  return result == PTHREAD_CANCELED;
+}
+
 ErrorHandler* createHandle(const std::string* path, bool console, const char* name) {
-  ErrorHandlerConfig config = makeConfig(2, console, path, name);
+  ErrorHandlerConfig config = makeConfig(ERRORLOG_LEVEL_DATA, console, path, name);
   ErrorHandler* handle = nullptr;
   return createErrorHandler(&handle, &config) == 0 ? handle : nullptr;
 }
 
+// The calls that write a line, through the C interface and the C++ layer.
+struct LoggingCall {
+  const char* what;
+  std::function<void(const errorlog::Handler&, const char* text)> call;
+};
+const LoggingCall kLoggingCalls[] = {
+    {"logInfoMsg", [](const errorlog::Handler& log,
+                      const char* text) { logInfoMsg(log.get(), "%s", text); }},
+    {"Handler::info", [](const errorlog::Handler& log, const char* text) { log.info(text); }},
+    {"Handler::error",
+     [](const errorlog::Handler& log, const char* text) {
+       log.error(ERRORLOG_OPERATION_FAILED, text);
+     }},
+    {"Handler::systemError",
+     [](const errorlog::Handler& log, const char* text) { log.systemError(text); }},
+    {"Handler::data",
+     [](const errorlog::Handler& log, const char* text) {
+       const std::uint8_t bytes[40] = {};
+       log.data(bytes, sizeof bytes, text);
+     }},
+    // The start line of a new console Handler.
+    {"Handler's constructor",
+     [](const errorlog::Handler&, const char*) {
+       std::error_code failure;
+       const errorlog::Handler made(makeConfig(ERRORLOG_LEVEL_DATA, true, nullptr, "NEW"), failure);
+     }},
+};
+
 }  // namespace
 
 TEST(Cancellation, OfAThreadBlockedOnTheConsoleLeavesStandardOutputFreeForEveryoneElse) {
-  TempDir dir;
-  const std::string path = dir.file("after.log");
-  const int status = testsupport::runInForkedChild([&] {
-    ::alarm(kAlarmSeconds);
-    int console[2];
-    if (::pipe(console) != 0 || ::dup2(console[1], STDOUT_FILENO) < 0) return 10;
-    ErrorHandler* onConsole = createHandle(nullptr, true, "CON");
-    ErrorHandler* inFile = createHandle(&path, false, "FILE");
-    if (onConsole == nullptr || inFile == nullptr) return 11;
-    drain(console[0]);
-    if (!fillPipe(STDOUT_FILENO)) return 12;
-    const int before = openDescriptors();
+  for (const LoggingCall& blocked : kLoggingCalls) {
+    SCOPED_TRACE(blocked.what);
+    TempDir dir;
+    const std::string path = dir.file("after.log");
+    const int status = testsupport::runInForkedChild([&] {
+      ::alarm(kAlarmSeconds);
+      int console[2];
+      if (::pipe(console) != 0 || ::dup2(console[1], STDOUT_FILENO) < 0) return 10;
+      const errorlog::Handler onConsole(makeConfig(ERRORLOG_LEVEL_DATA, true, nullptr, "CON"));
+      ErrorHandler* inFile = createHandle(&path, false, "FILE");
+      if (inFile == nullptr) return 11;
+      drain(console[0]);
+      if (!fillPipe(STDOUT_FILENO)) return 12;
+      const int before = openDescriptors();
 
-    if (!cancelWhileBlocked(onConsole, "blocked")) return 13;
-    if (openDescriptors() != before) return 14;
+      if (!cancelWhileBlocked([&] { blocked.call(onConsole, "blocked"); })) return 13;
+      if (openDescriptors() != before) return 14;
 
-    // Nobody reads the blocked line; the pipe is emptied only now, for
-    // the lines that follow.
-    drain(console[0]);
-    Call after{onConsole, "after the cancellation"};
-    pthread_t other;
-    if (::pthread_create(&other, nullptr, &logOnce, &after) != 0) return 15;
-    ::pthread_join(other, nullptr);
-    std::printf("printf goes on\n");
-    std::fflush(stdout);
-    logInfoMsg(inFile, "file goes on");
-    const std::string printed = readAvailable(console[0]);
-    if (printed.find("] after the cancellation\n") == std::string::npos) return 16;
-    if (printed.find("printf goes on\n") == std::string::npos) return 17;
-    destroyErrorHandler(&onConsole);
-    destroyErrorHandler(&inFile);
-    return 0;
-  });
-  ASSERT_EQ(status, 0) << "-1: the child hung (alarm) or crashed";
-  EXPECT_NE(testsupport::readFile(path).find("] file goes on\n"), std::string::npos);
+      // Nobody reads the blocked line; the pipe is emptied only now, for
+      // the lines that follow.
+      drain(console[0]);
+      pthread_t other;
+      const auto logAfter = [](void* log) -> void* {
+        static_cast<const errorlog::Handler*>(log)->info("after the cancellation");
+        return nullptr;
+      };
+      if (::pthread_create(&other, nullptr, logAfter,
+                           const_cast<errorlog::Handler*>(&onConsole)) != 0) {
+        return 15;
+      }
+      ::pthread_join(other, nullptr);
+      std::printf("printf goes on\n");
+      std::fflush(stdout);
+      logInfoMsg(inFile, "file goes on");
+      const std::string printed = readAvailable(console[0]);
+      if (printed.find("] after the cancellation\n") == std::string::npos) return 16;
+      if (printed.find("printf goes on\n") == std::string::npos) return 17;
+      destroyErrorHandler(&inFile);
+      return 0;
+    });
+    EXPECT_EQ(status, 0) << "-1: the child hung (alarm) or crashed";
+    if (status != 0) continue;
+    EXPECT_NE(testsupport::readFile(path).find("] file goes on\n"), std::string::npos);
+  }
 }
 
 TEST(Cancellation, OfAThreadBlockedInTheLogFilesOpenOrWriteLeavesNoDescriptorOpen) {
@@ -159,11 +242,57 @@ TEST(Cancellation, OfAThreadBlockedInTheLogFilesOpenOrWriteLeavesNoDescriptorOpe
         ::close(reader);
       }
       const int before = openDescriptors();
-      if (!cancelWhileBlocked(handle, "blocked")) return 13;
+      if (!cancelWhileBlocked([&] { logInfoMsg(handle, "%s", "blocked"); })) return 13;
       if (openDescriptors() != before) return 14;
       destroyErrorHandler(&handle);
       return 0;
     });
     EXPECT_EQ(status, 0) << "-1: the child hung (alarm) or crashed";
+  }
+}
+
+// A cancellation requested while the line's write was under way comes due
+// after it: the rest of the call (closing the file, standard output's lock,
+// the file after the console) goes on until the next cancellation point,
+// where the thread ends and unwinds through the caller's frames. Standard
+// output is a file here, so no write blocks.
+TEST(Cancellation, DueAfterTheWriteEndsTheThreadAndNothingElse) {
+  struct Case {
+    const char* what;
+    bool console;
+  };
+  const Case cases[] = {{"file", false}, {"console, then the file", true}};
+  for (const Case& c : cases) {
+    for (const LoggingCall& call : {kLoggingCalls[0], kLoggingCalls[1]}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + call.what);
+      TempDir dir;
+      const std::string path = dir.file("cancelled.log");
+      const std::string consolePath = dir.file("console.txt");
+      const int status = testsupport::runInForkedChild([&] {
+        ::alarm(kAlarmSeconds);
+        const int console = ::open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (console < 0 || ::dup2(console, STDOUT_FILENO) < 0) return 10;
+        ::close(console);
+        const errorlog::Handler log(makeConfig(ERRORLOG_LEVEL_DATA, c.console, &path, "CAN"));
+        const int before = openDescriptors();
+
+        if (!cancelAfterFirstWrite([&] { call.call(log, "cancelled"); })) return 13;
+        if (openDescriptors() != before) return 14;
+        log.info("after the cancellation");
+        std::printf("printf goes on\n");
+        std::fflush(stdout);
+        return 0;
+      });
+      EXPECT_EQ(status, 0) << "-1: the child hung (alarm) or crashed";
+      if (status != 0) continue;
+      const std::string file = testsupport::readFile(path);
+      const std::string printed = testsupport::readFile(consolePath);
+      // The line got out whole where it was written before the
+      // cancellation point: on the console when it is on, else in the file.
+      const std::string& first = c.console ? printed : file;
+      EXPECT_NE(first.find("] cancelled\n"), std::string::npos) << first;
+      EXPECT_NE(file.find("] after the cancellation\n"), std::string::npos) << file;
+      EXPECT_NE(printed.find("printf goes on\n"), std::string::npos) << printed;
+    }
   }
 }

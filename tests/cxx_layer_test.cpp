@@ -28,7 +28,7 @@ using testsupport::TempDir;
 static_assert(!std::is_copy_constructible_v<Handler> && !std::is_copy_assignable_v<Handler>);
 static_assert(std::is_nothrow_move_constructible_v<Handler> &&
               std::is_nothrow_move_assignable_v<Handler>);
-static_assert(std::is_error_code_enum_v<Status>);
+static_assert(std::is_error_condition_enum_v<Status> && !std::is_error_code_enum_v<Status>);
 
 Settings fileSettings(const std::string& path, Level level = Level::data) {
   Settings settings;
@@ -76,9 +76,10 @@ TEST(StatusCategory, NamedStatusesAreTheLibrarysCodes) {
   for (const auto& [status, code] : named) {
     SCOPED_TRACE(code);
     EXPECT_EQ(static_cast<StatusCode>(status), code);
-    const std::error_code converted = status;
-    EXPECT_EQ(converted, errorlog::make_error_code(code));
+    EXPECT_EQ(errorlog::make_error_code(status), errorlog::make_error_code(code));
+    EXPECT_EQ(errorlog::make_error_condition(status), errorlog::make_error_condition(code));
     EXPECT_TRUE(errorlog::make_error_code(code) == status);
+    EXPECT_FALSE(errorlog::make_error_code(code + 1) == status);
   }
   // The category tells equal numbers apart.
   EXPECT_NE(std::error_code(0x0402, std::generic_category()), Status::invalidParameter);

@@ -1,5 +1,6 @@
-// errorlog.hpp on its own, with the warnings strict callers turn on, as
-// errors: the header must not bring any into their builds.
+// errorlog.hpp on its own, with the warnings strict callers turn on (as
+// errors where ERRORLOG_WERROR is on): the header must not bring any into
+// their builds.
 #include "errorlog.hpp"
 
 int errorlogCxxLayerCompilesStrictly() {

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -62,12 +63,21 @@ int descriptorsOn(const std::string& path) {
   return count;
 }
 
-std::string childProgram() {
+std::string besideTestProgram(const std::string& name) {
   char self[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return "errorlog_child";
+  if (length <= 0) return name;
   self[length] = '\0';
-  return (std::filesystem::path(self).parent_path() / "errorlog_child").string();
+  return (std::filesystem::path(self).parent_path() / name).string();
+}
+
+std::string childProgram() { return besideTestProgram("errorlog_child"); }
+
+AnyFunction loadedFunction(const std::string& path, const char* name) {
+  void* const library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return nullptr;
+  // POSIX guarantees that a function's address survives this round trip.
+  return reinterpret_cast<AnyFunction>(::dlsym(library, name));
 }
 
 struct ChildProcess::Impl {

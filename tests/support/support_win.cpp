@@ -146,18 +146,26 @@ bool setTimeZone(const std::string& tz, bool announce) {
 // The C runtime's descriptors are no kernel objects to compare.
 int descriptorsOn(const std::string&) { return -1; }
 
-std::string childProgram() {
+std::string besideTestProgram(const std::string& name) {
   std::string self(MAX_PATH, '\0');
   for (;;) {
     const DWORD length = ::GetModuleFileNameA(nullptr, &self[0], static_cast<DWORD>(self.size()));
-    if (length == 0) return "errorlog_child.exe";
+    if (length == 0) return name;
     if (length < self.size()) {
       self.resize(length);
       break;
     }
     self.resize(self.size() * 2);
   }
-  return (std::filesystem::path(self).parent_path() / "errorlog_child.exe").string();
+  return (std::filesystem::path(self).parent_path() / name).string();
+}
+
+std::string childProgram() { return besideTestProgram("errorlog_child.exe"); }
+
+AnyFunction loadedFunction(const std::string& path, const char* name) {
+  const HMODULE library = ::LoadLibraryA(path.c_str());
+  if (library == nullptr) return nullptr;
+  return reinterpret_cast<AnyFunction>(::GetProcAddress(library, name));
 }
 
 struct ChildProcess::Impl {

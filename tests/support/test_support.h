@@ -81,6 +81,15 @@ int descriptorsOn(const std::string& path);
 // The helper program errorlog_child, beside the test executable.
 std::string childProgram();
 
+// The file called name in the test executable's folder.
+std::string besideTestProgram(const std::string& name);
+
+// The function called name in the shared library or DLL at path, which is
+// loaded for the rest of the process's life (dlopen with RTLD_LOCAL, or
+// LoadLibrary); null when either cannot be found.
+using AnyFunction = void (*)();
+AnyFunction loadedFunction(const std::string& path, const char* name);
+
 // A child process running errorlog_child with the given arguments, its
 // standard output written to stdoutPath (discarded when empty). environment
 // holds "NAME=VALUE" entries the child gets on top of this process's

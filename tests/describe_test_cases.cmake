@@ -315,10 +315,11 @@ describe_case(sense_binary_file_missing ARGS --sense 2 --binary @FILE@.missing E
 describe_case(sense_two_ways ARGS --sense 2 70 --file x EXIT 2 STDOUT ""
   STDERR "--sense takes its bytes one way")
 # On a terminal the tool asks for the paste, and one Ctrl-D after it ends it.
+# The terminal's echo of the paste may come before or after the request.
 string(ASCII 4 ctrl_d)
 describe_case(sense_pasted_on_a_terminal ARGS --sense 2 ON_A_TERMINAL
   STDIN "${medium_error_line}\n${ctrl_d}" EXIT 0 STDOUT_MATCHES
-  "paste the sense bytes, then Ctrl-D\r?\n0x43110002 success\r?\n.*    actual retry count: 5\r?\n$")
+  "paste the sense bytes, then Ctrl-D\r?\n(.*\r?\n)?0x43110002 success\r?\n.*    actual retry count: 5\r?\n$")
 describe_case(no_code_on_a_terminal ON_A_TERMINAL EXIT 2 STDOUT_MATCHES
   "^errorlog-describe: no status code given\r?\nTry 'errorlog-describe --help'\\.\r?\n$")
 # A status left out: the response code would be read as the status.

@@ -84,7 +84,7 @@ void addSenseKeySpecific(std::vector<SenseFact>* facts, std::uint8_t key,
       break;
     case 0x6: {
       const bool overflow = (field[0] & 0x01) != 0;
-      facts->push_back(text("unit_attention_overflow_text", "unit attention condition queue",
+      facts->push_back(text("", "unit attention condition queue",
                             overflow ? "overflowed" : "not overflowed"));
       facts->push_back(flag("unit_attention_overflow", overflow));
       break;
@@ -106,7 +106,7 @@ void addStreamFlags(std::vector<SenseFact>* facts, std::uint8_t bits) {
   mark((bits & 0x80) != 0, "FILEMARK");
   mark((bits & 0x40) != 0, "EOM");
   mark((bits & 0x20) != 0, "ILI");
-  if (!set.empty()) facts->push_back(text("flags", "flags", set));
+  if (!set.empty()) facts->push_back(text("", "flags", set));
   facts->push_back(flag("filemark", (bits & 0x80) != 0));
   facts->push_back(flag("eom", (bits & 0x40) != 0));
   facts->push_back(flag("ili", (bits & 0x20) != 0));
@@ -206,10 +206,10 @@ void decodeDescriptor(std::uint8_t key, const std::uint8_t* d, std::size_t lengt
     case 0x03: facts.push_back(number("fru", "field replaceable unit code", d[3], hex(d[3], 2))); break;
     case 0x04:
       addStreamFlags(&facts, d[3]);
-      if ((d[3] & 0xE0) == 0) facts.push_back(text("flags", "flags", "none"));
+      if ((d[3] & 0xE0) == 0) facts.push_back(text("", "flags", "none"));
       break;
     case 0x05:
-      facts.push_back(text("ili_text", "ILI", (d[3] & 0x20) != 0 ? "set" : "clear"));
+      facts.push_back(text("", "ILI", (d[3] & 0x20) != 0 ? "set" : "clear"));
       facts.push_back(flag("ili", (d[3] & 0x20) != 0));
       break;
     case 0x09: {
@@ -233,7 +233,7 @@ void decodeDescriptor(std::uint8_t key, const std::uint8_t* d, std::size_t lengt
       addProgress(&facts, bigEndian(d + 6, 2));
       break;
     case 0x0D: {
-      facts.push_back(text("ili_text", "ILI", (d[2] & 0x20) != 0 ? "set" : "clear"));
+      facts.push_back(text("", "ILI", (d[2] & 0x20) != 0 ? "set" : "clear"));
       facts.push_back(flag("ili", (d[2] & 0x20) != 0));
       if ((d[4] & 0x80) != 0) addSenseKeySpecific(&facts, key, d + 4);
       facts.push_back(number("fru", "field replaceable unit code", d[7], hex(d[7], 2)));

@@ -14,7 +14,7 @@ namespace describe {
 // One fact, as a text line shows it ("information: 0x1234") and as a JSON
 // member names it ("information": "0x1234"). JSON gives a number bare, a
 // flag as true or false, a text quoted. A fact without a label is for JSON
-// only: the text of another fact already says it.
+// only, one without a name for the text only: another fact says it there.
 struct SenseFact {
   enum class Kind { kText, kNumber, kFlag };
   std::string name;   // JSON member name

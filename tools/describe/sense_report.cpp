@@ -57,7 +57,9 @@ std::string factJson(const SenseFact& fact) {
 }
 
 void addFacts(JsonObject* object, const std::vector<SenseFact>& facts) {
-  for (const SenseFact& fact : facts) object->raw(fact.name, factJson(fact));
+  for (const SenseFact& fact : facts) {
+    if (!fact.name.empty()) object->raw(fact.name, factJson(fact));
+  }
 }
 
 }  // namespace

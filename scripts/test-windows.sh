@@ -7,7 +7,13 @@
 #   2. makes a fresh wine prefix for each (build-mingw64/wine-prefix, win64;
 #      build-mingw32/wine-prefix, win32);
 #   3. runs the whole test suite under wine through ctest, 64-bit then
-#      32-bit, and reports how long each architecture took.
+#      32-bit;
+#   4. packs each build's Windows archive (errorlog-<version>-win64.zip,
+#      -win32.zip) with CPack, checks its files, unpacks it and builds the
+#      programs of tests/msvc against it as Microsoft's tool chain would
+#      (clang-cl, lld-link, the Universal CRT; build-msvc64, build-msvc32),
+#      and runs their tests under wine in the same prefix;
+# and reports how long each part took.
 #
 # When the cross compilers or wine are missing it says so, skips the leg and
 # succeeds; when only 32-bit wine is missing (Debian's wine32:i386) it says
@@ -38,6 +44,15 @@ done
 for tool in wine wineserver; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool not found (package wine64)"
 done
+for tool in llvm-dlltool:llvm gendef:mingw-w64-tools cpack:cmake; do
+  command -v "${tool%%:*}" >/dev/null 2>&1 || skip "${tool%%:*} not found (package ${tool#*:})"
+done
+clang_cl=$(command -v clang-cl clang-cl-16 clang-cl-15 clang-cl-14 2>/dev/null | head -n 1)
+lld_link=$(command -v lld-link lld-link-16 lld-link-15 lld-link-14 2>/dev/null | head -n 1)
+[[ -n $clang_cl ]] || skip "clang-cl not found (packages clang, clang-tools-14)"
+[[ -n $lld_link ]] || skip "lld-link not found (package lld)"
+[[ -f /usr/include/wine/wine/msvcrt/stdio.h ]] ||
+  skip "wine's C runtime headers not found (package libwine-dev)"
 
 # The exports every errorlog.dll must have, and nothing else: those its
 # module definition file names.
@@ -99,6 +114,83 @@ run_suite() {  # build-dir architecture
     failed+=("$2")
 }
 
+# The files of the Windows archive, below its top folder.
+expected_archive=$(sort <<'EOF'
+README.md
+bin/errorlog-describe.exe
+bin/errorlog.dll
+docs/log-format.md
+include/errorlog.h
+include/errorlog.hpp
+lib/cmake/errorlog/errorlogConfig.cmake
+lib/cmake/errorlog/errorlogConfigVersion.cmake
+lib/cmake/errorlog/errorlogTargets-relwithdebinfo.cmake
+lib/cmake/errorlog/errorlogTargets.cmake
+lib/errorlog.def
+lib/errorlog.lib
+lib/pkgconfig/errorlog.pc
+EOF
+)
+
+# Packs, checks and unpacks a build's archive into <msvc-dir>/archive and
+# prints the unpacked top folder.
+unpack_archive() {  # build-dir msvc-dir win64|win32
+  local version zip top names
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt")
+  zip=$1/errorlog-$version-$3.zip
+  rm -f "$zip"
+  (cd "$1" && cpack -G ZIP >/dev/null) || { echo "cpack failed in $1" >&2; return 1; }
+  top=$root/$2/archive/errorlog-$version-$3
+  rm -rf "$2/archive"
+  mkdir -p "$2/archive"
+  (cd "$2/archive" && cmake -E tar xf "$root/$zip") || return 1
+  names=$(cd "$top" && find . -type f | sed 's|^\./||' | sort)
+  if [[ $names != "$expected_archive" ]]; then
+    echo "$zip holds other files than expected:" >&2
+    diff <(echo "$expected_archive") <(echo "$names") >&2 || true
+    return 1
+  fi
+  echo "$top"
+}
+
+# Import libraries of wine's ucrtbase.dll and kernel32.dll for lld-link,
+# made as for any DLL that comes without one: gendef lists its exports and
+# llvm-dlltool writes the library (on 32-bit, -k imports the stdcall
+# functions by their plain names).
+wine_import_libraries() {  # msvc-dir x64|x86
+  local dlls machine kill=()
+  if [[ $2 == x64 ]]; then
+    dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
+    machine=i386:x86-64
+  else
+    dlls=/usr/lib/i386-linux-gnu/wine/i386-windows
+    machine=i386
+    kill=(-k)
+  fi
+  mkdir -p "$1/libs"
+  for dll in ucrtbase kernel32; do
+    [[ -f $dlls/$dll.dll ]] || { echo "wine's $dlls/$dll.dll not found" >&2; return 1; }
+    gendef - "$dlls/$dll.dll" >"$1/libs/$dll.def" 2>/dev/null
+    llvm-dlltool -m "$machine" "${kill[@]}" -d "$1/libs/$dll.def" -D "$dll.dll" \
+      -l "$1/libs/$dll.lib" || return 1
+  done
+}
+
+# The MSVC-ABI programs of tests/msvc, built against the unpacked archive
+# and run in the mingw build's prefix.
+run_msvc_consumers() {  # mingw-build-dir msvc-dir win64|win32 x64|x86 architecture
+  local top
+  top=$(unpack_archive "$1" "$2" "$3") &&
+    wine_import_libraries "$2" "$4" &&
+    cmake --fresh -S tests/msvc -B "$2" -DCMAKE_TOOLCHAIN_FILE="$root/tests/msvc/toolchain.cmake" \
+      -DERRORLOG_MSVC_ARCH="$4" -DERRORLOG_MSVC_LIBS="$root/$2/libs" \
+      -DERRORLOG_WINE_PREFIX="$(prefix_of "$1")" -DCMAKE_PREFIX_PATH="$top" \
+      -DCMAKE_BUILD_TYPE=Release >/dev/null &&
+    cmake --build "$2" -j "$jobs" &&
+    ctest --test-dir "$2" --output-on-failure -j "$ctest_jobs" ||
+    failed+=("$5 MSVC-ABI programs")
+}
+
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 times=()
@@ -110,7 +202,10 @@ built=$SECONDS
 fresh_prefix build-mingw64 win64 || { echo "wineboot failed: wine cannot make a 64-bit prefix" >&2; exit 1; }
 echo "=== 64-bit: the tests under wine"
 run_suite build-mingw64 64-bit
-times+=("64-bit: build $((built - start)) s, prefix and tests $((SECONDS - built)) s")
+tested=$SECONDS
+echo "=== 64-bit: the archive and the MSVC-ABI programs (build-msvc64)"
+run_msvc_consumers build-mingw64 build-msvc64 win64 x64 64-bit
+times+=("64-bit: build $((built - start)) s, prefix and tests $((tested - built)) s, archive and MSVC-ABI programs $((SECONDS - tested)) s")
 
 echo "=== 32-bit: errorlog.dll and tests (build-mingw32)"
 start=$SECONDS
@@ -119,7 +214,10 @@ built=$SECONDS
 if fresh_prefix build-mingw32 win32; then
   echo "=== 32-bit: the tests under wine"
   run_suite build-mingw32 32-bit
-  times+=("32-bit: build $((built - start)) s, prefix and tests $((SECONDS - built)) s")
+  tested=$SECONDS
+  echo "=== 32-bit: the archive and the MSVC-ABI programs (build-msvc32)"
+  run_msvc_consumers build-mingw32 build-msvc32 win32 x86 32-bit
+  times+=("32-bit: build $((built - start)) s, prefix and tests $((tested - built)) s, archive and MSVC-ABI programs $((SECONDS - tested)) s")
 else
   missing="32-bit wine is missing: wine cannot make a 32-bit (win32) prefix, so the 32-bit tests cannot run (Debian: dpkg --add-architecture i386 && apt-get update && apt-get install wine32:i386)"
   if required; then

@@ -153,26 +153,29 @@ unpack_archive() {  # build-dir msvc-dir win64|win32
   echo "$top"
 }
 
-# Import libraries of wine's ucrtbase.dll and kernel32.dll for lld-link,
-# made as for any DLL that comes without one: gendef lists its exports and
-# llvm-dlltool writes the library (on 32-bit, -k imports the stdcall
-# functions by their plain names).
+# Import libraries for lld-link: of wine's ucrtbase.dll, made as for any
+# DLL that comes without one (gendef lists its exports, llvm-dlltool writes
+# the library; on 32-bit -k imports the few stdcall functions by their plain
+# names), and of the three kernel32.dll functions the programs call, from
+# their documented stdcall signatures.
 wine_import_libraries() {  # msvc-dir x64|x86
-  local dlls machine kill=()
+  local dll machine at0='' at4='' kill=()
   if [[ $2 == x64 ]]; then
-    dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
+    dll=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/ucrtbase.dll
     machine=i386:x86-64
   else
-    dlls=/usr/lib/i386-linux-gnu/wine/i386-windows
+    dll=/usr/lib/i386-linux-gnu/wine/i386-windows/ucrtbase.dll
     machine=i386
-    kill=(-k)
+    at0=@0 at4=@4 kill=(-k)
   fi
+  [[ -f $dll ]] || { echo "wine's $dll not found" >&2; return 1; }
   mkdir -p "$1/libs"
-  for dll in ucrtbase kernel32; do
-    [[ -f $dlls/$dll.dll ]] || { echo "wine's $dlls/$dll.dll not found" >&2; return 1; }
-    gendef - "$dlls/$dll.dll" >"$1/libs/$dll.def" 2>/dev/null
-    llvm-dlltool -m "$machine" "${kill[@]}" -d "$1/libs/$dll.def" -D "$dll.dll" \
-      -l "$1/libs/$dll.lib" || return 1
+  gendef - "$dll" >"$1/libs/ucrtbase.def" 2>/dev/null
+  printf 'LIBRARY kernel32.dll\nEXPORTS\n%s\n' "GetCurrentProcessId$at0" \
+    "GetCurrentThreadId$at0" "SetLastError$at4" >"$1/libs/kernel32.def"
+  for lib in ucrtbase kernel32; do
+    llvm-dlltool -m "$machine" "${kill[@]}" -d "$1/libs/$lib.def" -D "$lib.dll" \
+      -l "$1/libs/$lib.lib" || return 1
   done
 }
 

@@ -104,8 +104,8 @@ void cutBackTornWrite(HANDLE file, const char* bytes, DWORD written) {
 // Writes the bytes in one WriteFile while holding the append lock. A lock
 // that is refused (a file system without byte-range locks) does not cost the
 // line: the write still goes to the end of the file in one call. A torn write
-// is then left as it is: without the lock, the bytes after it may already be
-// another writer's line.
+// is then left as it is: without the lock, another writer could append
+// between the check and the cut, and its line would be cut off with ours.
 DWORD writeLocked(HANDLE file, const char* bytes, DWORD count) {
   OVERLAPPED range{};
   range.Offset = static_cast<DWORD>(kAppendLockOffset & 0xFFFFFFFFu);

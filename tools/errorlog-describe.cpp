@@ -150,11 +150,14 @@ bool known(StatusCode code) {
 std::string baseNote(std::string_view token, StatusCode code) {
   while (!token.empty() && (token.front() == '(')) token.remove_prefix(1);
   while (!token.empty() && (token.back() == ')' || token.back() == ',')) token.remove_suffix(1);
-  if (token.empty() || token.size() > 8 || known(code)) return std::string();
-  if (token.size() >= 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) return std::string();
+  // Only a number of up to 8 digits, all decimal, reads in both bases.
+  if (token.empty() || token.size() > 8) return std::string();
   StatusCode other = 0;
-  for (char c : token) other = other << 4 | static_cast<StatusCode>(c - '0');
-  if (!known(other)) return std::string();
+  for (char c : token) {
+    if (c < '0' || c > '9') return std::string();
+    other = other << 4 | static_cast<StatusCode>(c - '0');
+  }
+  if (known(code) || !known(other)) return std::string();
   return "read as decimal " + std::string(token) + "; as hexadecimal, " + describe::hex(other) +
          " is \"" + getErrorDescription(other) + "\": write " + describe::hex(other) + " for that";
 }

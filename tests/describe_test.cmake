@@ -232,6 +232,25 @@ function(peer_facts text out_var)
         "${prefix}ata_count=${CMAKE_MATCH_3}" "${prefix}ata_lba=${CMAKE_MATCH_4}"
         "${prefix}ata_device=${CMAKE_MATCH_5}" "${prefix}ata_status=${CMAKE_MATCH_6}")
     endif()
+    # SAT's fixed format of ATA PASS-THROUGH results, a '+' where more bits
+    # are in the results log.
+    if(line MATCHES "^  error=(0x[0-9a-f]+), status=(0x[0-9a-f]+), device=(0x[0-9a-f]+), count\\(7:0\\)=(0x[0-9a-f]+)(.)")
+      set(upper 0)
+      if(CMAKE_MATCH_5 STREQUAL "+")
+        set(upper 1)
+      endif()
+      list(APPEND facts "ata_error=${CMAKE_MATCH_1}" "ata_status=${CMAKE_MATCH_2}"
+        "ata_device=${CMAKE_MATCH_3}" "ata_count=${CMAKE_MATCH_4}" "ata_count_upper_nonzero=${upper}")
+    endif()
+    if(line MATCHES "^  extend=([01]), log_index=(0x[0-9a-f]+), lba_high,mid,low\\(7:0\\)=(0x[0-9a-f]+),(0x[0-9a-f]+),(0x[0-9a-f]+)(.)")
+      set(upper 0)
+      if(CMAKE_MATCH_6 STREQUAL "+")
+        set(upper 1)
+      endif()
+      list(APPEND facts "ata_extend=${CMAKE_MATCH_1}" "ata_log_index=${CMAKE_MATCH_2}"
+        "ata_lba_high=${CMAKE_MATCH_3}" "ata_lba_mid=${CMAKE_MATCH_4}" "ata_lba_low=${CMAKE_MATCH_5}"
+        "ata_lba_upper_nonzero=${upper}")
+    endif()
     if(line MATCHES "^(Vendor specific|Unknown) \\[(0x[0-9a-f]+)\\]")
       list(APPEND facts "${prefix}type=${CMAKE_MATCH_2}")
     endif()

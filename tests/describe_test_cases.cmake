@@ -622,6 +622,8 @@ describe_peer_case(miscompare 70 00 0e 00 00 00 00 0a 00 00 00 00 1d 00 00 00 00
 describe_peer_case(completed 70 00 0f 00 00 00 00 0a 00 00 00 00 00 00 00 00 00 00)
 describe_peer_case(deferred_filemark_ili f1 00 a3 00 00 00 10 0a 00 00 00 00 00 01 00 00 00 00)
 describe_peer_case(short_additional_length 70 00 05 00 00 00 00 04 00 00 00 00 24 00 00 00 00 00)
+describe_peer_case(ata_pass_through_fixed 70 00 01 04 51 e0 ff 0a 07 12 34 56 00 1d 00 00 00 00)
+describe_peer_case(ata_pass_through_fixed_upper_bits 70 00 01 00 50 40 01 0a e0 00 00 00 00 1d 00 00 00 00)
 describe_peer_case(not_sense_data 12 34 56 78 9a)
 describe_peer_case(vendor_sense_buffer 7f 00 05 00 00)
 describe_peer_case(descriptors_of_a_medium_error

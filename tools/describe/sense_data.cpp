@@ -118,6 +118,36 @@ void addInformation(std::vector<SenseFact>* facts, std::uint64_t value, bool val
   facts->push_back(flag("information_valid", valid));
 }
 
+// SAT's fixed format of ATA PASS-THROUGH results (ASC 0x00, ASCQ 0x1d):
+// the information and command-specific fields hold the ATA registers.
+// A '+' after count or LBA: their upper bits are not zero, and the ATA
+// pass-through results log has them.
+void decodeAtaPassThrough(const std::vector<std::uint8_t>& b, SenseData* sense) {
+  std::vector<SenseFact>& facts = sense->facts;
+  const bool countUpper = (b[8] & 0x40) != 0;
+  const bool lbaUpper = (b[8] & 0x20) != 0;
+  if (sense->senseKey != 0x1) {
+    facts.push_back(text("", "note", "SAT returns these registers with RECOVERED ERROR, not this sense key"));
+  }
+  facts.push_back(text("", "ATA registers",
+                       "error " + hex(b[3], 2) + ", status " + hex(b[4], 2) + ", device " +
+                           hex(b[5], 2) + ", count(7:0) " + hex(b[6], 2) + (countUpper ? "+" : "") +
+                           ", extend " + std::to_string(b[8] >> 7) + ", log index " +
+                           hex(b[8] & 0x0Fu) + ", lba high, mid, low(7:0) " + hex(b[9], 2) + ", " +
+                           hex(b[10], 2) + ", " + hex(b[11], 2) + (lbaUpper ? "+" : "")));
+  facts.push_back(number("ata_error", "", b[3], hex(b[3], 2)));
+  facts.push_back(number("ata_status", "", b[4], hex(b[4], 2)));
+  facts.push_back(number("ata_device", "", b[5], hex(b[5], 2)));
+  facts.push_back(number("ata_count", "", b[6], hex(b[6], 2)));
+  facts.push_back(flag("ata_count_upper_nonzero", countUpper));
+  facts.push_back(decimal("ata_extend", "", b[8] >> 7));
+  facts.push_back(number("ata_log_index", "", b[8] & 0x0Fu, hex(b[8] & 0x0Fu)));
+  facts.push_back(number("ata_lba_high", "", b[9], hex(b[9], 2)));
+  facts.push_back(number("ata_lba_mid", "", b[10], hex(b[10], 2)));
+  facts.push_back(number("ata_lba_low", "", b[11], hex(b[11], 2)));
+  facts.push_back(flag("ata_lba_upper_nonzero", lbaUpper));
+}
+
 void decodeFixed(const std::vector<std::uint8_t>& b, SenseData* sense) {
   const std::size_t used = sense->usedLength;
   std::vector<SenseFact>& facts = sense->facts;
@@ -134,6 +164,10 @@ void decodeFixed(const std::vector<std::uint8_t>& b, SenseData* sense) {
             ? "the sense data end at byte " + std::to_string(b.size() - 1) + ", before the " + field
             : "the additional length " + hex(b[7], 2) + " (byte 7) ends the sense data at byte " +
                   std::to_string(used - 1) + ", before the " + field;
+  }
+  if (used >= 12 && sense->asc == 0 && sense->ascq == 0x1D) {
+    decodeAtaPassThrough(b, sense);
+    return;
   }
   if (used > 6) {
     const std::uint64_t information = bigEndian(&b[3], 4);
@@ -307,7 +341,11 @@ SenseData decodeSense(const std::vector<std::uint8_t>& bytes) {
   sense.responseCode = static_cast<std::uint8_t>(bytes[0] & 0x7F);
   sense.valid = (bytes[0] & 0x80) != 0;
   if (sense.responseCode == 0x7F) {
-    sense.notSense = "vendor-specific sense data (response code 0x7f): their layout is the vendor's";
+    // As many bytes as a line can show; the rest are the vendor's too.
+    constexpr std::size_t kShown = 32;
+    const std::size_t shown = std::min(bytes.size(), kShown);
+    sense.notSense = "vendor-specific sense data (response code 0x7f), laid out as the vendor's: " +
+                     hexBytes(bytes.data(), shown) + (shown < bytes.size() ? " ..." : "");
     return sense;
   }
   if (sense.responseCode < 0x70 || sense.responseCode > 0x73) {

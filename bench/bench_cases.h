@@ -24,7 +24,7 @@ constexpr char kName[] = "RAIDCTL";
 constexpr StatusCode kFirmwareCode = 0x45845E02;
 
 // The data of data messages: 64 bytes (four full dump lines, one block) or
-// a page of 4,096 bytes (256 dump lines, four blocks).
+// a page of 4,096 bytes (256 dump lines, two blocks).
 constexpr std::uint32_t kDataLength = 64;
 constexpr std::uint32_t kPageLength = 4096;
 struct DataBlock {

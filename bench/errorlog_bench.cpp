@@ -467,7 +467,7 @@ void printSummary(std::ostream& out, const Reporter& r) {
   }
   if (r.has("logDataMsg.page")) {
     row("logDataMsg 4,096 bytes, a call", us(r.caseNs("logDataMsg.page")),
-        times(r.ratio("logDataMsg.page")), "257 lines in four blocks, against one floor line");
+        times(r.ratio("logDataMsg.page")), "257 lines in two blocks, against one floor line");
   }
   if (r.has("snprintf+getpid")) {
     row("snprintf, getpid/gettid + open/write/close", us(r.caseNs("snprintf+getpid")),

@@ -13,7 +13,7 @@
 //   heavy     logInfoMsg with a message of five conversions, file channel
 //   err       logErrMsg with the firmware code 0x45845E02, file channel
 //   data      logDataMsg of 64 bytes (a header and four dump lines, one block)
-//   page      logDataMsg of 4,096 bytes (a header and 256 dump lines, four blocks)
+//   page      logDataMsg of 4,096 bytes (a header and 256 dump lines, two blocks)
 //   console   logInfoMsg, console channel, standard output sent to /dev/null
 //   snprintf  the obvious way: snprintf, getpid/gettid, open, write, close
 //   fopen     fopen("a"), fprintf, fclose

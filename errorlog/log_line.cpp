@@ -202,11 +202,30 @@ void emitLogLine(const ErrorHandler& handle, LogLine& line) {
   *end = '\0';
 }
 
+namespace {
+
+// Writes whole lines to the console in pieces a pipe keeps whole, each
+// ending at a line end; false, with the rest left out, once a piece is not
+// taken whole.
+bool writeConsoleLines(const char* lines, std::size_t size) {
+  while (size > platform::kLargestConsoleWrite) {
+    // A line is far shorter than a piece, so a piece always ends at one.
+    std::size_t piece = platform::kLargestConsoleWrite;
+    while (lines[piece - 1] != '\n') --piece;
+    if (!platform::writeStandardOutput(lines, piece)) return false;
+    lines += piece;
+    size -= piece;
+  }
+  return platform::writeStandardOutput(lines, size);
+}
+
+}  // namespace
+
 std::uint8_t emitLines(const ErrorHandler& handle, const char* lines, std::size_t size,
                        std::uint8_t skip) {
   const std::uint8_t channels = handle.channels & ~skip;
   std::uint8_t lost = 0;
-  if ((channels & kChannelConsole) && !platform::writeStandardOutput(lines, size)) {
+  if ((channels & kChannelConsole) && !writeConsoleLines(lines, size)) {
     lost |= kChannelConsole;
   }
   if ((channels & kChannelFile) && platform::appendToFile(handle.logFilePath, lines, size) != 0) {

@@ -52,10 +52,11 @@ class LogLine {
   FixedText<kLineCapacity, 2> text_;
 };
 
-// Whole lines that reach the handle's channels as one piece: one write on
-// the console and one append to the log file, so no line of another writer
-// falls between them. Lives on the stack of the call that fills it, which
-// kCapacity keeps small enough for the least stack a thread may have.
+// Whole lines that reach the log file as one piece, one append, so no line
+// of another writer falls between them; the console gets them in pieces of
+// whole lines that a pipe keeps whole. Lives on the stack of the call that
+// fills it, which kCapacity keeps small enough for the least stack a thread
+// may have.
 //
 // The blocks of one message go out in order, and once a channel has lost a
 // block (a file that cannot take it, a console that fails), no later block
@@ -95,7 +96,8 @@ void assembleLogLine(const ErrorHandler& handle, const char* text);
 void emitLogLine(const ErrorHandler& handle, LogLine& line);
 
 // Writes size bytes of whole lines, each already ended by its newline, to the
-// console and then to the log file, each channel in one piece, leaving out
+// console (in pieces of whole lines of at most kLargestConsoleWrite bytes)
+// and then to the log file (in one piece), leaving out
 // the channels in skip. Returns the channels that did not take all of it.
 std::uint8_t emitLines(const ErrorHandler& handle, const char* lines, std::size_t size,
                        std::uint8_t skip);

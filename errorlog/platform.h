@@ -34,14 +34,18 @@ int lastError();
 // text for the number or size is 0.
 std::size_t errorText(int error, char* out, std::size_t size);
 
-// The most bytes the library hands to appendToFile or writeStandardOutput
-// in one call: one line, or one block of whole lines. No more than a pipe
-// keeps whole in one write (PIPE_BUF on Linux), so processes sharing a
-// console pipe never tear each other's lines, and small enough for a block
-// on the stack of a thread made with the least stack the system allows. A
-// platform that must convert the text for its files (CR LF line ends) does
-// so within a buffer on the stack sized by it.
-constexpr std::size_t kLargestOutput = 4096;
+// The most bytes the library hands to appendToFile in one call: one line, or
+// one block of whole lines, which still fits on the stack of a thread made
+// with the least stack the system allows. A platform that must convert the
+// text for its files (CR LF line ends) does so within a buffer on the stack
+// sized by it.
+constexpr std::size_t kLargestOutput = 8192;
+
+// The most bytes the library hands to writeStandardOutput in one call: no
+// more than a pipe keeps whole in one write (PIPE_BUF on Linux), so
+// processes sharing a console pipe never tear each other's lines. A block
+// goes to the console in pieces of whole lines within this.
+constexpr std::size_t kLargestConsoleWrite = 4096;
 
 // Opens path for appending (creating it when missing, never truncating,
 // shared with other readers and writers), appends the size bytes at data as
@@ -59,7 +63,7 @@ constexpr std::size_t kLargestOutput = 4096;
 // of the failed step.
 int appendToFile(const char* path, const char* data, std::size_t size);
 
-// Writes size bytes (at most kLargestOutput) to standard output at once, in
+// Writes size bytes (at most kLargestConsoleWrite) to standard output at once, in
 // order with whatever the process printed through the C library's stdout
 // before, and as one piece with respect to other threads writing through
 // stdout. False when not all of it was written (a closed or full standard

@@ -166,7 +166,7 @@ std::size_t errorText(int error, char* out, std::size_t size) {
 
 // A pipe takes a write of up to PIPE_BUF bytes whole, never mixed with
 // another process's write; a longer one may be torn at any byte.
-static_assert(kLargestOutput <= PIPE_BUF, "each console write reaches a pipe whole");
+static_assert(kLargestConsoleWrite <= PIPE_BUF, "each console write reaches a pipe whole");
 
 bool writeStandardOutput(const char* data, std::size_t size) {
   // Under stdout's own lock: what the process printed before is flushed

@@ -70,7 +70,7 @@ command -v valgrind >/dev/null || have_valgrind=0
 
 {
   echo
-  echo "Counts per call (from the difference of two runs; data: 64 bytes, one block; page: 4,096 bytes, four blocks)"
+  echo "Counts per call (from the difference of two runs; data: 64 bytes, one block; page: 4,096 bytes, two blocks)"
   printf '  %-9s %-58s %s\n' kind "system calls per call (strace -f -c)" "user-space instructions (callgrind)"
   for kind in "${kinds[@]}"; do
     file="$scratch/$kind.log"

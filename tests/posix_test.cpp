@@ -9,6 +9,7 @@
 // after every way a POSIX program changes its environment.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -504,43 +506,83 @@ std::size_t offsetDigits(const std::string& dumpLine) { return dumpLine.find('-'
 
 }  // namespace
 
-// Standard output is a socket that keeps each write a record of its own, so
-// the test sees every block of a data message as it was written: a header
-// of the longest kind and a dump whose offsets reach six digits. Each block
-// must hold as many whole lines as fit in 4,096 bytes, as many as the
-// document's table says.
+namespace {
+
+// Set in a child: every write to the file with this inode is kept whole in
+// fileWrites, so a test sees each append as the library made it.
+std::atomic<ino_t> recordedInode{0};
+std::vector<std::string> fileWrites;
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
+  static const auto next =
+      reinterpret_cast<ssize_t (*)(int, const void*, std::size_t)>(::dlsym(RTLD_NEXT, "write"));
+  struct stat status;
+  if (recordedInode.load() != 0 && ::fstat(fd, &status) == 0 && status.st_ino == recordedInode) {
+    fileWrites.emplace_back(static_cast<const char*>(data), size);
+  }
+  return next(fd, data, size);
+}
+
+// A data message with a header of the longest kind and a dump whose offsets
+// reach six digits, seen write by write: each append to the file is a block
+// that holds as many whole lines as fit in 8,192 bytes, as many as the
+// document's table says, and standard output, a socket that keeps each
+// write a record of its own, gets each block in pieces of whole lines that
+// fit in 4,096 bytes.
 TEST(DataMessageBlocks, HoldAsManyWholeLinesAsFitAndAsTheFormatDocumentSays) {
   int sockets[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets), 0);
-  std::vector<std::string> records;
+  std::vector<std::string> pieces;
   std::thread reader([&] {
     std::vector<char> buffer(1 << 16);
     ssize_t got;
     while ((got = ::recv(sockets[0], buffer.data(), buffer.size(), 0)) != 0) {
-      if (got > 0) records.emplace_back(buffer.data(), static_cast<std::size_t>(got));
+      if (got > 0) pieces.emplace_back(buffer.data(), static_cast<std::size_t>(got));
       if (got < 0 && errno != EINTR) break;
     }
   });
+  TempDir dir;
+  const std::string path = dir.file("blocks.log");
+  const std::string appends = dir.file("appends");
   constexpr std::uint32_t kLength = 0x100000 + 0x1000;
   const std::vector<std::uint8_t> data = testsupport::dumpData(7, kLength);
   const int status = testsupport::runInForkedChild([&] {
     if (::dup2(sockets[1], STDOUT_FILENO) < 0) return 10;
-    ErrorHandlerConfig config = makeConfig(3, true, nullptr, "BLOCKS");
+    ErrorHandlerConfig config = makeConfig(3, true, &path, "BLOCKS");
     ErrorHandler* handle = nullptr;
     if (createErrorHandler(&handle, &config) != 0) return 11;
+    struct stat file;
+    if (::stat(path.c_str(), &file) != 0) return 12;
+    recordedInode = file.st_ino;
     // Cut to the longest header line there is.
     const std::string text(300, 'h');
-    if (logDataMsg(handle, data.data(), kLength, "%s", text.c_str()) != 0) return 12;
+    if (logDataMsg(handle, data.data(), kLength, "%s", text.c_str()) != 0) return 13;
+    recordedInode = 0;
     destroyErrorHandler(&handle);
-    return 0;
+    // Each append as its size and its text, for the parent.
+    std::string record;
+    for (const std::string& block : fileWrites) record += std::to_string(block.size()) + ":" + block;
+    std::ofstream out(appends, std::ios::binary);
+    out << record;
+    return out.flush() ? 0 : 14;
   });
   ::close(sockets[1]);
   reader.join();
   ::close(sockets[0]);
   ASSERT_EQ(status, 0);
-  ASSERT_GE(records.size(), 3u);
-  EXPECT_EQ(testsupport::messageTexts(records[0]), std::vector<std::string>{"Error Log started"});
-  records.erase(records.begin());
+
+  std::vector<std::string> blocks;
+  const std::string record = testsupport::readFile(appends);
+  for (std::size_t at = 0; at < record.size();) {
+    const std::size_t colon = record.find(':', at);
+    ASSERT_NE(colon, std::string::npos);
+    const std::size_t size = std::stoul(record.substr(at, colon - at));
+    blocks.push_back(record.substr(colon + 1, size));
+    at = colon + 1 + size;
+  }
+  ASSERT_GE(blocks.size(), 3u);
 
   const int firstLines = documentedBlockLines("the first");
   const int linesByDigits[] = {documentedBlockLines("four digits"),
@@ -549,24 +591,24 @@ TEST(DataMessageBlocks, HoldAsManyWholeLinesAsFitAndAsTheFormatDocumentSays) {
   ASSERT_GT(firstLines, 0) << "no row for the first block in log-format.md";
   for (int lines : linesByDigits) ASSERT_GT(lines, 0) << "no row for further blocks";
 
-  constexpr std::size_t kBlock = 4096;
+  constexpr std::size_t kBlock = 8192;
   std::string dump;
   bool seen[3] = {false, false, false};
-  for (std::size_t i = 0; i < records.size(); ++i) {
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
     SCOPED_TRACE("block " + std::to_string(i));
-    const std::string& record = records[i];
-    ASSERT_LE(record.size(), kBlock);
-    ASSERT_EQ(record.back(), '\n');
-    std::vector<std::string> lines = testsupport::splitLines(record);
+    const std::string& block = blocks[i];
+    ASSERT_LE(block.size(), kBlock);
+    ASSERT_EQ(block.back(), '\n');
+    std::vector<std::string> lines = testsupport::splitLines(block);
     if (i == 0) {
       ASSERT_EQ(lines[0].size(), 255u) << "the header: " << lines[0];
       EXPECT_EQ(lines.size(), static_cast<std::size_t>(1 + firstLines));
       lines.erase(lines.begin());
     }
     for (const std::string& line : lines) dump += line + "\n";
-    if (i + 1 == records.size()) break;
+    if (i + 1 == blocks.size()) break;
     // The next block's first line would not have fitted.
-    EXPECT_GT(record.size() + records[i + 1].find('\n') + 1, kBlock);
+    EXPECT_GT(block.size() + blocks[i + 1].find('\n') + 1, kBlock);
     const std::size_t digits = offsetDigits(lines.front());
     if (i > 0 && digits >= 4 && digits <= 6 && offsetDigits(lines.back()) == digits) {
       EXPECT_EQ(lines.size(), static_cast<std::size_t>(linesByDigits[digits - 4]))
@@ -576,4 +618,27 @@ TEST(DataMessageBlocks, HoldAsManyWholeLinesAsFitAndAsTheFormatDocumentSays) {
   }
   EXPECT_TRUE(seen[0] && seen[1] && seen[2]) << "a further block of every width";
   EXPECT_TRUE(dump == testsupport::dumpLines(data)) << "the dump differs from its model";
+
+  // The console: after the start line, the blocks again, each in pieces of
+  // at most 4,096 bytes that end at a line end, a piece ending early only
+  // where the next line would not have fitted or its block ends.
+  constexpr std::size_t kPiece = 4096;
+  ASSERT_GE(pieces.size(), blocks.size() + 1);
+  EXPECT_EQ(testsupport::messageTexts(pieces[0]), std::vector<std::string>{"Error Log started"});
+  std::size_t piece = 1;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    SCOPED_TRACE("block " + std::to_string(i));
+    std::string joined;
+    while (joined.size() < blocks[i].size() && piece < pieces.size()) {
+      const std::string& text = pieces[piece++];
+      ASSERT_LE(text.size(), kPiece);
+      ASSERT_EQ(text.back(), '\n');
+      joined += text;
+      if (joined.size() < blocks[i].size()) {
+        const std::size_t next = blocks[i].find('\n', joined.size());
+        EXPECT_GT(text.size() + (next - joined.size()) + 1, kPiece) << "a piece ended early";
+      }
+    }
+    EXPECT_TRUE(joined == blocks[i]) << "the console's pieces differ from the file's block";
+  }
 }

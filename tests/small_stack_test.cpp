@@ -36,9 +36,10 @@ namespace {
 #endif
 
 // The most stack a call of the library takes below its caller's frame, as
-// the README states it. A sanitized build takes far more for its checks, so
-// there the calls only have to run, on stacks four times as large.
-constexpr std::size_t kStatedStackNeed = 6 * 1024;
+// docs/using.md states it: a data message's block of 8 KiB of lines and a
+// little more. A sanitized build takes far more for its checks, so there the
+// calls only have to run, on stacks four times as large.
+constexpr std::size_t kStatedStackNeed = 9 * 1024;
 // (PTHREAD_STACK_MIN may be a call of sysconf.)
 const std::size_t kStackSize =
     static_cast<std::size_t>(PTHREAD_STACK_MIN) * (ERRORLOG_TEST_SANITIZED ? 4 : 1);

@@ -8,18 +8,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "describe/catalogue.h"
-#include "describe/codes.h"
 #include "describe/io.h"
-#include "describe/json.h"
 #include "describe/log.h"
+#include "describe/modes.h"
 #include "describe/options.h"
-#include "describe/sense.h"
-#include "describe/sense_data.h"
-#include "describe/sense_report.h"
 #include "describe/standard_texts.h"
 #include "errorlog.h"
 
@@ -114,221 +109,6 @@ constexpr char kUsage[] =
     "     line of standard input ends the output after the lines before it.\n"
     "  3  --search found no entry.\n";
 
-// Reads standard input line by line into addLine(line); a problem is
-// prefixed with where it was found. Output written so far goes out before
-// the tool waits for more input.
-template <typename AddLine>
-Problem readLines(std::FILE* stream, const std::string& name, Output* out, AddLine addLine) {
-  describe::LineReader reader(stream, [out]() {
-    if (out != nullptr) out->flush();
-  });
-  describe::LineReader::Piece piece{};
-  unsigned long lineNumber = 0;
-  while ((out == nullptr || out->ok()) && reader.next(&piece)) {
-    ++lineNumber;
-    const std::string where = name + ", line " + std::to_string(lineNumber) + ": ";
-    if (!piece.endsLine && piece.bytes.size() == describe::LineReader::kMaxPiece) {
-      return where + "longer than " + std::to_string(describe::LineReader::kMaxPiece) + " bytes";
-    }
-    const Problem problem = addLine(describe::withoutTrailingCr(piece.bytes));
-    if (!problem.empty()) return where + problem;
-  }
-  if (reader.error() != 0) {
-    return "cannot read " + name + ": " + std::strerror(reader.error());
-  }
-  return Problem();
-}
-
-bool known(StatusCode code) {
-  return (code & 0x80000000u) != 0 || isVESKErrorCode(code) != 0 ||
-         std::strcmp(getErrorDescription(code), getErrorDescription(1)) != 0;
-}
-
-// For a number written in decimal that the catalogue lacks, while its
-// digits read as hexadecimal give a code it has: which was taken, and how
-// to write the other.
-std::string baseNote(std::string_view token, StatusCode code) {
-  while (!token.empty() && (token.front() == '(')) token.remove_prefix(1);
-  while (!token.empty() && (token.back() == ')' || token.back() == ',')) token.remove_suffix(1);
-  // Only a number of up to 8 digits, all decimal, reads in both bases.
-  if (token.empty() || token.size() > 8) return std::string();
-  StatusCode other = 0;
-  for (char c : token) {
-    if (c < '0' || c > '9') return std::string();
-    other = other << 4 | static_cast<StatusCode>(c - '0');
-  }
-  if (known(code) || !known(other)) return std::string();
-  return "read as decimal " + std::string(token) + "; as hexadecimal, " + describe::hex(other) +
-         " is \"" + getErrorDescription(other) + "\": write " + describe::hex(other) + " for that";
-}
-
-std::string describeToken(std::string_view token, StatusCode code, bool json) {
-  const std::string note = baseNote(token, code);
-  if (json) {
-    describe::JsonObject object;
-    describe::addCodeMembers(&object, code);
-    if (!note.empty()) object.text("note", note);
-    return object.str() + "\n";
-  }
-  std::string lines = describe::describeCode(code, "\n");
-  if (!note.empty()) lines.insert(lines.find('\n') + 1, "    note: " + note + "\n");
-  return lines;
-}
-
-// Codes given as arguments are all read before any is described, so that
-// a bad one leaves nothing half-described; codes from standard input are
-// described as they come, in memory that does not grow with the input.
-Problem describeCodes(const Request& request, Output& out) {
-  std::vector<StatusCode> codes;
-  bool readInput = false;
-  for (const std::string& operand : request.operands) {
-    if (operand == "-") {
-      if (readInput) return "- (standard input) can be given once";
-      readInput = true;
-      continue;
-    }
-    StatusCode code = 0;
-    const Problem problem = describe::parseCode(operand, &code);
-    if (!problem.empty()) return problem;
-  }
-  const auto describeLine = [&](std::string_view line) {
-    return describe::forEachToken(line, " \t", [&](std::string_view token) {
-      StatusCode code = 0;
-      Problem problem = describe::parseCode(token, &code);
-      if (problem.empty()) out.write(describeToken(token, code, request.json));
-      return problem;
-    });
-  };
-  if (request.operands.empty()) return readLines(stdin, "standard input", &out, describeLine);
-  for (const std::string& operand : request.operands) {
-    if (operand == "-") {
-      const Problem problem = readLines(stdin, "standard input", &out, describeLine);
-      if (!problem.empty()) return problem;
-      continue;
-    }
-    StatusCode code = 0;
-    (void)describe::parseCode(operand, &code);
-    out.write(describeToken(operand, code, request.json));
-  }
-  return Problem();
-}
-
-// A status that reads as the first byte of sense data: the status was
-// left out, and every byte would be read one place off.
-bool looksLikeResponseCode(std::string_view status) {
-  if (status.size() >= 2 && status[0] == '0' && (status[1] == 'x' || status[1] == 'X')) {
-    status.remove_prefix(2);
-  }
-  if (status.size() != 2) return false;
-  const char high = static_cast<char>(status[0] | 0x20);
-  const char low = status[1];
-  return (high == '7' || high == 'f') && low >= '0' && low <= '3';
-}
-
-Problem readBinary(const std::string& name, std::vector<std::uint8_t>* bytes) {
-  std::FILE* file = stdin;
-  if (name == "-") {
-    describe::useBinaryStandardInput();
-  } else {
-    file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr) return "cannot open " + describe::quote(name) + ": " + std::strerror(errno);
-  }
-  char buffer[4096];
-  int error = 0;
-  Problem problem;
-  for (;;) {
-    const std::size_t got = describe::readSome(file, buffer, sizeof buffer, &error);
-    if (got == 0) break;
-    if (bytes->size() + got > describe::SenseParser::kMaxBytes) {
-      problem = "more than " + std::to_string(describe::SenseParser::kMaxBytes) + " sense bytes";
-      break;
-    }
-    bytes->insert(bytes->end(), buffer, buffer + got);
-  }
-  if (problem.empty() && error != 0) {
-    problem = "cannot read " + (name == "-" ? std::string("standard input") : describe::quote(name)) +
-              ": " + std::strerror(error);
-  }
-  if (file != stdin) std::fclose(file);
-  return problem;
-}
-
-Problem readSenseText(const Request& request, describe::SenseParser* parser) {
-  bool readInput = false;
-  const auto fromInput = [parser](std::string_view line) { return parser->addLine(line, false); };
-  if (!request.senseFile.empty() && request.senseFile != "-") {
-    std::FILE* const file = std::fopen(request.senseFile.c_str(), "rb");
-    const std::string name = "file " + describe::quote(request.senseFile);
-    if (file == nullptr) return "cannot open " + name + ": " + std::strerror(errno);
-    const Problem problem = readLines(file, name, nullptr, fromInput);
-    std::fclose(file);
-    return problem;
-  }
-  if (request.operands.empty()) {
-    if (describe::standardInputIsTerminal()) {
-      std::fprintf(stderr, "%s: paste the sense bytes, then Ctrl-D\n", kProgram);
-    }
-    return readLines(stdin, "standard input", nullptr, fromInput);
-  }
-  for (const std::string& operand : request.operands) {
-    Problem problem;
-    if (operand == "-") {
-      if (readInput) return "- (standard input) can be given once";
-      readInput = true;
-      problem = readLines(stdin, "standard input", nullptr, fromInput);
-    } else {
-      // An argument may hold several lines, as pasted.
-      std::string_view lines = operand;
-      while (problem.empty()) {
-        const std::size_t newline = lines.find('\n');
-        problem = parser->addLine(lines.substr(0, newline), true);
-        if (newline == std::string_view::npos) break;
-        lines.remove_prefix(newline + 1);
-      }
-    }
-    if (!problem.empty()) return problem;
-  }
-  return Problem();
-}
-
-Problem describeSense(const Request& request, Output& out) {
-  if (looksLikeResponseCode(request.status)) {
-    return "completion status " + describe::quote(request.status) +
-           " looks like the first byte of sense data (a response code): give the completion "
-           "status first, as in --sense 0x02 " + request.status + " 00 ...";
-  }
-  std::uint8_t status = 0;
-  Problem problem = describe::parseStatusByte(request.status, &status);
-  if (!problem.empty()) return problem;
-  describe::SenseParser parser;
-  std::vector<std::uint8_t> sense;
-  if (!request.binaryFile.empty()) {
-    problem = readBinary(request.binaryFile, &sense);
-  } else {
-    problem = readSenseText(request, &parser);
-    if (problem.empty()) problem = parser.finish();
-    sense = parser.bytes();
-  }
-  if (!problem.empty()) return problem;
-  const StatusCode code = formVESKErrorCode(status, sense.empty() ? nullptr : sense.data(),
-                                            static_cast<std::uint32_t>(sense.size()));
-  const describe::SenseData data = describe::decodeSense(sense);
-  const std::string good = "a completion status of 0x00 (GOOD) is no error: the firmware error "
-                           "code is 0, whatever the sense data say";
-  if (request.json) {
-    describe::JsonObject object;
-    describe::addCodeMembers(&object, code);
-    if (code == 0) object.text("status", describe::hex(status, 2)).text("note", good);
-    object.raw("sense", describe::senseJson(data, code));
-    out.write(object.str() + "\n");
-    return Problem();
-  }
-  std::string lines = describe::describeCode(code, "\n");
-  if (code == 0) lines += "    " + good + "\n    completion status 0x00: GOOD\n";
-  out.write(lines + describe::senseLines(data, code, "\n"));
-  return Problem();
-}
-
 Problem annotateLog(const Request& request, Output& out) {
   // The log's bytes are written as they are, its line ends included.
   describe::useBinaryStandardStreams();
@@ -382,9 +162,9 @@ int main(int argc, char** argv) {
         report("no status code given", true);
         return kExitBadInput;
       }
-      problem = describeCodes(request, out);
+      problem = describe::describeCodes(request, out);
       break;
-    case Mode::kSense: problem = describeSense(request, out); break;
+    case Mode::kSense: problem = describe::describeSense(request, out); break;
     case Mode::kLog: problem = annotateLog(request, out); break;
     case Mode::kList: describe::listEntries("", false, out); break;
     case Mode::kSearch:

@@ -31,14 +31,6 @@ Problem quoted(const char* what, std::string_view text, const std::string& why) 
   return std::string(what) + " " + quote(text) + " " + why;
 }
 
-// The number itself, without what a log line puts around it: "(0x45845e02)"
-// and "0x45845e02)," give 0x45845e02.
-std::string_view withoutPasteMarks(std::string_view text) {
-  if (!text.empty() && text.front() == '(') text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ')' || text.back() == ',')) text.remove_suffix(1);
-  return text;
-}
-
 Problem parseNumber(std::string_view given, std::uint32_t max, const char* what,
                     const char* range, std::uint32_t* value) {
   const std::string_view text = withoutPasteMarks(given);
@@ -82,6 +74,12 @@ const char* commonResult(std::uint8_t ascq) {
 }
 
 }  // namespace
+
+std::string_view withoutPasteMarks(std::string_view text) {
+  if (!text.empty() && text.front() == '(') text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ')' || text.back() == ',')) text.remove_suffix(1);
+  return text;
+}
 
 Problem parseCode(std::string_view text, StatusCode* code) {
   return parseNumber(text, 0xFFFFFFFFu, "status code",

@@ -18,6 +18,10 @@ namespace describe {
 // bases: 0402 could be 0x402 or 402.
 Problem parseCode(std::string_view text, StatusCode* code);
 
+// The number itself, without what a log line puts around it: "(0x45845e02)"
+// and "0x45845e02)," give 0x45845e02.
+std::string_view withoutPasteMarks(std::string_view text);
+
 // A completion status byte, read as a code is, at most 0xff.
 Problem parseStatusByte(std::string_view text, std::uint8_t* status);
 

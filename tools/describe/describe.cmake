@@ -12,12 +12,14 @@ set(describe_dir ${CMAKE_CURRENT_LIST_DIR})
 target_sources(errorlog-describe PRIVATE
   ${describe_dir}/catalogue.cpp
   ${describe_dir}/codes.cpp
+  ${describe_dir}/codes_mode.cpp
   ${describe_dir}/io.cpp
   ${describe_dir}/json.cpp
   ${describe_dir}/log.cpp
   ${describe_dir}/options.cpp
   ${describe_dir}/sense.cpp
   ${describe_dir}/sense_data.cpp
+  ${describe_dir}/sense_mode.cpp
   ${describe_dir}/sense_report.cpp
   $<IF:$<BOOL:${WIN32}>,${describe_dir}/describe_win.cpp,${describe_dir}/describe_posix.cpp>)
 # The catalogue's two tables, for --list and --search: a shared library

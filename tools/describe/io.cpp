@@ -116,6 +116,26 @@ bool LineReader::next(Piece* piece) {
   return true;
 }
 
+Problem readLines(std::FILE* stream, const std::string& name, Output* out,
+                  const std::function<Problem(std::string_view)>& addLine) {
+  LineReader reader(stream, [out]() {
+    if (out != nullptr) out->flush();
+  });
+  LineReader::Piece piece{};
+  unsigned long lineNumber = 0;
+  while ((out == nullptr || out->ok()) && reader.next(&piece)) {
+    ++lineNumber;
+    const std::string where = name + ", line " + std::to_string(lineNumber) + ": ";
+    if (!piece.endsLine && piece.bytes.size() == LineReader::kMaxPiece) {
+      return where + "longer than " + std::to_string(LineReader::kMaxPiece) + " bytes";
+    }
+    const Problem problem = addLine(withoutTrailingCr(piece.bytes));
+    if (!problem.empty()) return where + problem;
+  }
+  if (reader.error() != 0) return "cannot read " + name + ": " + std::strerror(reader.error());
+  return Problem();
+}
+
 std::string_view withoutTrailingCr(std::string_view line) {
   while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line;

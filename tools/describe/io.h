@@ -83,6 +83,15 @@ class LineReader {
   std::string piece_;
 };
 
+// Reads stream line by line, each without the CRs that end it, into
+// addLine(line), and stops at the first problem it returns, prefixed with
+// where it was found ("standard input, line 3: "). A line longer than
+// LineReader::kMaxPiece is a problem. Output written to out (when given)
+// goes out before the reader waits for more input, and a failed out ends
+// the reading.
+Problem readLines(std::FILE* stream, const std::string& name, Output* out,
+                  const std::function<Problem(std::string_view)>& addLine);
+
 // A line without the CRs that end it (a Windows line end read as bytes).
 std::string_view withoutTrailingCr(std::string_view line);
 

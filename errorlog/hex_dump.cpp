@@ -80,6 +80,33 @@ std::uint32_t formatAnyDumpLine(const std::uint8_t* data, std::uint32_t length,
 
 }  // namespace
 
+void putFullDumpLines(const std::uint8_t* data, std::uint32_t offset, std::uint32_t count,
+                      char* out) {
+  for (; count > 0; --count, offset += kDumpBytesPerLine, out += kFullDumpLine) {
+    // The two hex digits of a byte are the last two characters of its text.
+    // A line's offsets share their high byte, as a line starts at a
+    // multiple of 16.
+    char high[2];
+    std::memcpy(high, kByteTexts.text[offset >> 8] + 1, 2);
+    const std::uint32_t low = offset & 0xF0;
+    std::memcpy(out, high, 2);
+    std::memcpy(out + 2, kByteTexts.text[low] + 1, 2);
+    out[4] = '-';
+    std::memcpy(out + 5, high, 2);
+    std::memcpy(out + 7, kByteTexts.text[low | 0x0F] + 1, 2);
+    out[9] = ':';
+    const std::uint8_t* const bytes = data + offset;
+    char* const cursor = out + 10;
+    // Each copy's fourth byte is overwritten by the next text; the last
+    // one's by the line end.
+#pragma GCC unroll 16
+    for (std::uint32_t i = 0; i < kDumpBytesPerLine; ++i) {
+      std::memcpy(cursor + 3 * i, kByteTexts.text[bytes[i]], 4);
+    }
+    out[kFullDumpLine - 1] = '\n';
+  }
+}
+
 std::uint32_t formatHexDumpLine(const std::uint8_t* data, std::uint32_t length,
                                 std::uint32_t offset, char* out, std::uint32_t outSize) {
   if (data == nullptr || length == 0 || offset >= length || out == nullptr || outSize < 15) {

@@ -25,6 +25,17 @@ constexpr std::size_t kLongestDumpLine = 2 * 8 + 2 + 3 * kDumpBytesPerLine;
 std::uint32_t formatHexDumpLine(const std::uint8_t* data, std::uint32_t length,
                                 std::uint32_t offset, char* out, std::uint32_t outSize);
 
+// A full dump line with four-digit offsets and its line end: what
+// formatHexDumpLine writes for 16 bytes below offset 0x10000, and '\n'.
+constexpr std::size_t kFullDumpLine = 10 + 3 * kDumpBytesPerLine + 1;
+
+// Writes the count full dump lines, each ended by '\n', for the bytes of data
+// from offset on, at out: count * kFullDumpLine characters, no NUL. offset
+// is a multiple of 16, and offset + 16 * count is at most 0x10000; data holds
+// those bytes. The bulk of every dump, written in fixed-size copies.
+void putFullDumpLines(const std::uint8_t* data, std::uint32_t offset, std::uint32_t count,
+                      char* out);
+
 }  // namespace errorlog
 
 #endif  // ERRORLOG_HEX_DUMP_H

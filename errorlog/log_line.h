@@ -76,6 +76,13 @@ class LogBlock {
   char* lineSpace(std::size_t longest);
   void commit(std::size_t length);
 
+  // The room left, and where whole lines may be written straight in;
+  // fill() then takes the size characters written there, line ends
+  // included.
+  std::size_t room() const { return kCapacity - length_; }
+  char* end() { return text_ + length_; }
+  void fill(std::size_t size) { length_ += size; }
+
   // Writes the block's lines to the handle's channels that have lost none
   // of this block's predecessors, and empties it.
   void emit(const ErrorHandler& handle);

@@ -77,6 +77,21 @@ void writeDataMessage(const ErrorHandler& handle, const LogLine& header, const s
   (void)block.add(header.text(), header.length());
   std::uint32_t offset = 0;
   while (offset < length) {
+    // The bulk of a dump, full lines with four-digit offsets, as many as the
+    // block has room for, goes straight into it.
+    if (data != nullptr && offset % kDumpBytesPerLine == 0 && offset < 0x10000) {
+      std::uint32_t full = (length - offset) / kDumpBytesPerLine;
+      const std::uint32_t belowWideOffsets = (0x10000 - offset) / kDumpBytesPerLine;
+      const std::size_t fitting = block.room() / kFullDumpLine;
+      if (full > belowWideOffsets) full = belowWideOffsets;
+      if (full > fitting) full = static_cast<std::uint32_t>(fitting);
+      if (full > 0) {
+        putFullDumpLines(data, offset, full, block.end());
+        block.fill(full * kFullDumpLine);
+        offset += full * kDumpBytesPerLine;
+        continue;
+      }
+    }
     // A line is formatted in place while the block surely has room for it;
     // the last line or two of a block that may still fit go through a line
     // of their own first.

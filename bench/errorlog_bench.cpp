@@ -447,9 +447,7 @@ void printSummary(std::ostream& out, const Reporter& r) {
   if (r.has("logInfoMsg")) {
     const double ratio = r.ratio("logInfoMsg");
     row("logInfoMsg, typical message, file line", us(r.caseNs("logInfoMsg")), times(ratio),
-        "target <= 1.05x, limit 1.10x: " + (ratio <= 1.05   ? std::string("met")
-                                            : ratio <= 1.10 ? "within limit"
-                                                            : "MISSED"));
+        "target <= 1.03x: " + verdict(ratio <= 1.03));
   }
   if (r.has("logInfoMsg.heavy")) {
     row("logInfoMsg, five conversions, file line", us(r.caseNs("logInfoMsg.heavy")),
@@ -462,12 +460,14 @@ void printSummary(std::ostream& out, const Reporter& r) {
   if (r.has("logDataMsg")) {
     const double ratio = r.ratio("logDataMsg");
     row("logDataMsg 64 bytes, a call", us(r.caseNs("logDataMsg")), times(ratio),
-        std::to_string(setup.dataLinesPerCall) + " lines in one block; target <= 1.15x: " +
-            (ratio <= 1.15 ? "met" : "MISSED"));
+        std::to_string(setup.dataLinesPerCall) + " lines in one block; target <= 1.10x: " +
+            verdict(ratio <= 1.10));
   }
   if (r.has("logDataMsg.page")) {
-    row("logDataMsg 4,096 bytes, a call", us(r.caseNs("logDataMsg.page")),
-        times(r.ratio("logDataMsg.page")), "257 lines in two blocks, against one floor line");
+    const double ratio = r.ratio("logDataMsg.page");
+    row("logDataMsg 4,096 bytes, a call", us(r.caseNs("logDataMsg.page")), times(ratio),
+        "257 lines in two blocks, against one floor line; target <= 3x: " +
+            verdict(ratio <= 3.0));
   }
   if (r.has("snprintf+getpid")) {
     row("snprintf, getpid/gettid + open/write/close", us(r.caseNs("snprintf+getpid")),

@@ -94,11 +94,19 @@ command -v valgrind >/dev/null || have_valgrind=0
       ins=$(( (b - a) / (cg_long - cg_short) ))
     fi
     printf '  %-9s %-58s %s\n' "$kind" "$sys" "$ins"
+    [[ $kind == data || $kind == page ]] && declare "ins_$kind=$ins"
   done
+  if [[ ${ins_data:-} =~ ^[0-9]+$ && ${ins_page:-} =~ ^[0-9]+$ ]]; then
+    # page less data: 252 dump lines more, and one more block's append.
+    echo "  dump lines: about $(( (ins_page - ins_data) / 252 )) instructions per 16-byte line (page less data, over 252 lines)"
+  fi
   echo
-  echo "Targets: logInfoMsg file line <= 1.05x the floor (limit 1.10x), exactly 3 system calls"
-  echo "(open, write, close) and <= 1,500 user-space instructions per line; formatting flat"
-  echo "from 1 to 8 threads; console line <= 1.2x raw write(1); getErrorDescription a few tens of ns;"
-  echo "logDataMsg of 64 bytes: 3 system calls and <= 1.15x one floor line."
+  echo "Targets: logInfoMsg file line <= 1.03x the floor, exactly 3 system calls (open, write,"
+  echo "close) and <= 420 user-space instructions beyond the floor's; console line <= 1.2x raw"
+  echo "write(1) and <= 475 instructions; logDataMsg of 64 bytes: 3 system calls, <= 1.10x one"
+  echo "floor line and <= 1,137 instructions beyond the floor's; logDataMsg of 4,096 bytes <= 3x"
+  echo "one floor line, with <= 60 instructions per 16-byte dump line; formatting flat from 1 to"
+  echo "8 threads; getErrorDescription a few tens of ns. The exact time-zone lookup scans the"
+  echo "environment for TZ on every line: $(env | wc -l) variables here, about 6 instructions each."
   echo "All times and ratios above come from this one run on a shared machine."
 } | tee -a "$report"

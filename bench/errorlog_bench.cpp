@@ -57,6 +57,7 @@ struct Setup {
   ErrorHandler* consoleHandle = nullptr;     // console only
   ErrorHandler* formattingHandle = nullptr;  // no channel: only the line's text is built
   std::string line;                          // a line the library wrote, with its newline
+  std::vector<std::string> pageBlocks;       // the appends of a page's data message
   std::size_t dataLinesPerCall = 0;
   int reportFd = -1;  // the standard output the program got
 };
@@ -68,6 +69,24 @@ std::string lastLineOf(const std::string& path) {
   if (content.empty()) return "";
   const std::size_t start = content.rfind('\n', content.size() - 2);
   return content.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Whole lines cut into the library's blocks: as many as fit in one.
+std::vector<std::string> blocksOf(const std::string& lines) {
+  std::vector<std::string> blocks(1);
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = lines.find('\n', at);
+    const std::size_t next = end == std::string::npos ? lines.size() : end + 1;
+    if (blocks.back().size() + (next - at) > errorlog::LogBlock::kCapacity) blocks.emplace_back();
+    blocks.back().append(lines, at, next - at);
+    at = next;
+  }
+  return blocks;
 }
 
 std::size_t countLines(const std::string& path) {
@@ -174,6 +193,20 @@ void dataPage(benchmark::State& state) {
   truncate(setup.libraryPath);
   paired(
       state, [] { benchcases::logDataPage(setup.fileHandle); }, floorOn(setup.libraryPath));
+}
+
+// What the page's two appends cost the system alone: its ready-made blocks
+// appended with open, write and close, against one floor line.
+void pageAppends(benchmark::State& state) {
+  truncate(setup.libraryPath);
+  paired(
+      state,
+      [file = setup.libraryPath.c_str()] {
+        for (const std::string& block : setup.pageBlocks) {
+          benchcases::appendLine(file, block.data(), block.size());
+        }
+      },
+      floorOn(setup.libraryPath));
 }
 
 void snprintfWay(benchmark::State& state) {
@@ -286,6 +319,7 @@ void registerCases() {
        {std::pair{"floor/floor", &floorAgainstFloor}, std::pair{"logInfoMsg", &infoLine},
         std::pair{"logInfoMsg.heavy", &heavyLine}, std::pair{"logErrMsg", &errorLine},
         std::pair{"logDataMsg", &dataMessage}, std::pair{"logDataMsg.page", &dataPage},
+        std::pair{"floor.page", &pageAppends},
         std::pair{"snprintf+getpid", &snprintfWay},
         std::pair{"fopen+fprintf", &fopenWay}, std::pair{"console.logInfoMsg", &consoleLine},
         std::pair{"console.stdio", &consoleStdio}}) {
@@ -469,6 +503,10 @@ void printSummary(std::ostream& out, const Reporter& r) {
         "257 lines in two blocks, against one floor line; target <= 3x: " +
             verdict(ratio <= 3.0));
   }
+  if (r.has("floor.page")) {
+    row("  its two blocks appended ready-made", us(r.caseNs("floor.page")),
+        times(r.ratio("floor.page")), "the system's share of the page");
+  }
   if (r.has("snprintf+getpid")) {
     row("snprintf, getpid/gettid + open/write/close", us(r.caseNs("snprintf+getpid")),
         times(r.ratio("snprintf+getpid")), "the obvious way");
@@ -588,6 +626,9 @@ int main(int argc, char** argv) {
   // The floor writes the very bytes of a line the library wrote.
   benchcases::logInfo(setup.fileHandle);
   setup.line = lastLineOf(setup.libraryPath);
+  truncate(setup.libraryPath);
+  benchcases::logDataPage(setup.fileHandle);
+  setup.pageBlocks = blocksOf(readAll(setup.libraryPath));
   truncate(setup.libraryPath);
   benchcases::logData(setup.fileHandle);
   setup.dataLinesPerCall = countLines(setup.libraryPath);

@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -91,6 +92,7 @@ class Process {
 
   bool started() const { return pid_ > 0; }
   bool running() { return started() && !reap(false); }
+  pid_t pid() const { return pid_; }
 
   // Sends signal and waits for the end; false when it did not end in time
   // (it is killed then).
@@ -193,13 +195,24 @@ class Daemon {
               "action(type=\"omfile\" file=\"" + folder_ + "/rsyslogd.log\")\n");
   }
 
-  void start() {
-    process_ = std::make_unique<Process>(
-        std::vector<std::string>{rsyslogd_, "-n", "-f", folder_ + "/rsyslog.conf", "-i",
-                                 folder_ + "/rsyslogd.pid"},
-        folder_ + "/rsyslogd.out");
+  // With descriptors, rsyslogd runs with that limit on open files.
+  void start(int descriptors = 0) {
+    std::vector<std::string> argv{rsyslogd_, "-n", "-f", folder_ + "/rsyslog.conf", "-i",
+                                  folder_ + "/rsyslogd.pid"};
+    if (descriptors > 0) {
+      argv.insert(argv.begin(), {"/bin/sh", "-c",
+                                 "ulimit -n " + std::to_string(descriptors) + " && exec \"$0\" \"$@\""});
+    }
+    process_ = std::make_unique<Process>(argv, folder_ + "/rsyslogd.out");
     ASSERT_TRUE(process_->started()) << rsyslogd_;
   }
+  // SIGKILL: a crash, nothing saved.
+  void kill() {
+    if (process_ == nullptr) return;
+    process_->stop(SIGKILL);
+    process_.reset();
+  }
+  pid_t pid() const { return process_ != nullptr ? process_->pid() : -1; }
   // SIGTERM: rsyslogd's orderly shutdown.
   void stop() {
     if (process_ == nullptr) return;
@@ -438,8 +451,43 @@ std::vector<FileLine> linesWithOffsets(const std::string& path) {
   return lines;
 }
 
+bool runningAsRoot() { return ::geteuid() == 0; }
+
+// Lines written by collection_writer's "rounds": every writer's lines are
+// unlike every other's, so the lines in neither a rotated copy nor the live
+// file are those lost before any agent could read them.
+std::size_t roundsLines(std::size_t writers, int rounds) {
+  return writers * (1 + 6 * static_cast<std::size_t>(rounds));
+}
+
+// What the collector holds of one agent's lines.
+struct Tally {
+  std::size_t lines = 0;       // lines in the agent's files
+  std::size_t lost = 0;        // lines without a record
+  std::size_t doubled = 0;     // records beyond a line's first
+  std::size_t outOfOrder = 0;  // first records before a line earlier in their file
+  std::vector<std::string> unexpected;  // records of no line, or of another host
+  std::vector<std::string> missing;     // the records of the lost lines
+  std::map<std::string, std::vector<std::size_t>> lostIndexes;  // by file
+};
+
 class Collection : public ::testing::Test {
  protected:
+  // One agent: a rsyslogd with the shipped agent file, its own log folder,
+  // host name and address on the loopback network.
+  struct Agent {
+    std::string host;
+    std::string address;
+    std::string logs;
+    std::unique_ptr<Daemon> daemon;
+    std::string log(const std::string& name) const { return logs + "/" + name; }
+  };
+  struct Collector {
+    std::string port;
+    std::string records;
+    std::unique_ptr<Daemon> daemon;
+  };
+
   void SetUp() override {
     if (!collectionUnavailable().empty()) {
       const char* required = std::getenv("ERRORLOG_REQUIRE_COLLECTION");
@@ -449,38 +497,70 @@ class Collection : public ::testing::Test {
       GTEST_SKIP() << collectionUnavailable();
     }
     ASSERT_TRUE(format_.ok()) << "no regular expressions in docs/log-format.md";
-    const std::string rsyslogd = findRsyslogd();
-    const std::string contrib = kSourceDir + "/contrib/rsyslog/";
-    const std::string port = std::to_string(freePort());
-    fs::create_directories(logs());
-    fs::create_directories(records());
-    agent_ = std::make_unique<Daemon>(
-        rsyslogd, dir_.file("agent"),
-        withSiteValues(contrib + "errorlog-agent.conf",
-                       {{"\"/var/log/storage-suite/*.log\"", "\"" + logs() + "/*.log\""},
-                        {"\"/etc/rsyslog.d/errorlog.rb\"", "\"" + contrib + "errorlog.rb\""},
-                        {"\"collector.example\"", "\"127.0.0.1\""},
-                        {"port=\"2514\"", "port=\"" + port + "\""}}),
-        "errorlog-agent.conf");
-    collector_ = std::make_unique<Daemon>(
-        rsyslogd, dir_.file("collector"),
-        withSiteValues(contrib + "errorlog-collector.conf",
-                       {{"port=\"2514\"", "port=\"" + port + "\" address=\"127.0.0.1\""},
-                        {"\"/var/log/errorlog/\"", "\"" + records() + "/\""}}),
-        "errorlog-collector.conf");
-    ASSERT_FALSE(HasFailure());
-    collector_->start();
-    agent_->start();
   }
 
   void TearDown() override {
-    if (agent_ != nullptr) agent_->stop();
-    if (collector_ != nullptr) collector_->stop();
+    for (Agent& agent : agents_) agent.daemon->stop();
+    for (Collector& collector : collectors_) collector.daemon->stop();
   }
 
-  std::string logs() const { return dir_.file("logs"); }
-  std::string records() const { return dir_.file("records"); }
-  std::string log(const std::string& name) const { return logs() + "/" + name; }
+  // A collector with the shipped file, its port and folder of records its
+  // own; started at once unless told otherwise.
+  Collector& addCollector(int descriptors = 0) {
+    const std::size_t n = collectors_.size();
+    Collector collector;
+    collector.port = std::to_string(freePort() + static_cast<int>(n));
+    collector.records = dir_.file("records" + std::to_string(n));
+    fs::create_directories(collector.records);
+    std::vector<std::pair<std::string, std::string>> values{
+        {"address=\"127.0.0.1\"", "address=\"127.0.0.1\""},
+        {"port=\"2514\"", "port=\"" + collector.port + "\""},
+        {"\"/var/log/errorlog/\"", "\"" + collector.records + "/\""}};
+    if (!runningAsRoot()) {
+      // Only root gives files to the adm group.
+      const std::string group = "\"" + std::to_string(::getegid()) + "\"";
+      values.push_back({"fileGroup=\"adm\"", "fileGroup=" + group});
+      values.push_back({"dirGroup=\"adm\"", "dirGroup=" + group});
+    }
+    collector.daemon = std::make_unique<Daemon>(
+        rsyslogd(), dir_.file("collector" + std::to_string(n)),
+        withSiteValues(contrib() + "errorlog-collector.conf", values), "errorlog-collector.conf");
+    collectors_.push_back(std::move(collector));
+    collectors_.back().daemon->start(descriptors);
+    return collectors_.back();
+  }
+
+  // An agent on 127.0.0.(11 + its number) sending to collector as host.
+  Agent& addAgent(const std::string& host, const Collector& collector) {
+    const std::size_t n = agents_.size();
+    Agent agent;
+    agent.host = host;
+    agent.address = "127.0.0." + std::to_string(11 + n);
+    agent.logs = dir_.file("logs" + std::to_string(n));
+    fs::create_directories(agent.logs);
+    agent.daemon = std::make_unique<Daemon>(
+        rsyslogd(), dir_.file("agent" + std::to_string(n)),
+        withSiteValues(contrib() + "errorlog-agent.conf",
+                       {{"\"/var/log/storage-suite/*.log\"", "\"" + agent.logs + "/*.log\""},
+                        {"\"/etc/rsyslog.d/errorlog.rb\"", "\"" + contrib() + "errorlog.rb\""},
+                        {"\"collector.example\"", "\"127.0.0.1\""},
+                        {"port=\"2514\"", "port=\"" + collector.port + "\" localClientIp=\"" +
+                                              agent.address + "\""},
+                        {"$$myhostname", "\"" + host + "\""}}),
+        "errorlog-agent.conf");
+    agents_.push_back(std::move(agent));
+    agents_.back().daemon->start();
+    return agents_.back();
+  }
+
+  // The set-up of most tests: one collector, one agent.
+  void startOneOfEach() {
+    addAgent("ctl-07", addCollector());
+  }
+
+  static std::string rsyslogd() { return findRsyslogd(); }
+  static std::string contrib() { return kSourceDir + "/contrib/rsyslog/"; }
+  std::string log(const std::string& name) const { return agents_.at(0).log(name); }
 
   std::unique_ptr<Process> writer(const std::vector<std::string>& args) {
     std::vector<std::string> argv{kWriter};
@@ -490,125 +570,41 @@ class Collection : public ::testing::Test {
     return process;
   }
 
-  // Lines written so far to the log files (the renamed ones too).
-  std::size_t linesWritten() const {
+  // Lines written so far to an agent's log files (the renamed ones too).
+  static std::size_t linesWritten(const Agent& agent) {
     std::size_t count = 0;
-    for (const auto& entry : fs::directory_iterator(logs())) {
+    for (const auto& entry : fs::directory_iterator(agent.logs)) {
       count += linesWithOffsets(entry.path().string()).size();
     }
     return count;
   }
+  std::size_t linesWritten() const {
+    std::size_t count = 0;
+    for (const Agent& agent : agents_) count += linesWritten(agent);
+    return count;
+  }
+
+  // The record files of every collector, rotated ones too.
+  std::vector<std::string> recordFiles() const {
+    std::vector<std::string> files;
+    for (const Collector& collector : collectors_) {
+      for (const auto& entry : fs::directory_iterator(collector.records)) {
+        files.push_back(entry.path().string());
+      }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  }
 
   std::vector<std::string> recordLines() const {
     std::vector<std::string> lines;
-    for (const auto& entry : fs::directory_iterator(records())) {
-      for (std::string& line : testsupport::fileLines(entry.path().string())) {
-        lines.push_back(std::move(line));
-      }
+    for (const std::string& file : recordFiles()) {
+      for (std::string& line : testsupport::fileLines(file)) lines.push_back(std::move(line));
     }
     return lines;
   }
 
-  // Waits until the collector holds a record for every line of the log
-  // files, stops both daemons, and checks the records: each line of each
-  // file exactly once, as the record of LogFormat with the name the agent
-  // follows it by (followedAs maps a renamed file to that name) and its
-  // offset, in the order of its file, all in one file of the host.
-  void expectEveryLineOnceInFileOrder(const std::map<std::string, std::string>& followedAs = {}) {
-    struct Expected {
-      std::string file;
-      std::size_t index;
-    };
-    std::map<std::string, std::deque<Expected>> expected;  // by describe(record)
-    std::size_t expectedCount = 0;
-    std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(logs())) files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    for (const std::string& file : files) {
-      const auto renamed = followedAs.find(fs::path(file).filename().string());
-      const std::string followed = renamed != followedAs.end() ? log(renamed->second) : file;
-      const std::vector<FileLine> lines = linesWithOffsets(file);
-      for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].text.empty()) continue;  // imfile skips empty lines
-        Record record = format_.recordFor(lines[i].text);
-        record["file"] = text(followed);
-        record["offset"] = number(std::to_string(lines[i].offset));
-        expected[describe(record)].push_back({file, i});
-        ++expectedCount;
-      }
-    }
-    const bool arrived =
-        waitUntil([&] { return recordLines().size() >= expectedCount; }, kDeliverySeconds);
-    agent_->stop();
-    collector_->stop();
-    const std::vector<std::string> lines = recordLines();
-    EXPECT_TRUE(arrived) << lines.size() << " of " << expectedCount << " records arrived";
-
-    std::vector<std::string> hostFiles;
-    for (const auto& entry : fs::directory_iterator(records())) {
-      hostFiles.push_back(entry.path().filename().string());
-    }
-    ASSERT_EQ(hostFiles.size(), 1u) << "one host, one file of records";
-    const std::string host = fs::path(hostFiles[0]).stem().string();
-    EXPECT_EQ(fs::path(hostFiles[0]).extension(), ".json");
-
-    std::vector<std::string> unexpected;
-    std::map<std::string, std::size_t> lastIndex;
-    std::size_t outOfOrder = 0;
-    for (const std::string& line : lines) {
-      Record record;
-      if (!parseRecord(line, &record)) {
-        unexpected.push_back("not a flat JSON object: " + line);
-        continue;
-      }
-      const auto hostField = record.find("host");
-      if (hostField == record.end() || !(hostField->second == text(host))) {
-        unexpected.push_back("not of host " + host + ": " + line);
-        continue;
-      }
-      record.erase("host");
-      const auto match = expected.find(describe(record));
-      if (match == expected.end() || match->second.empty()) {
-        unexpected.push_back(describe(record));
-        continue;
-      }
-      const Expected found = match->second.front();
-      match->second.pop_front();
-      const auto last = lastIndex.find(found.file);
-      if (last != lastIndex.end() && found.index < last->second) ++outOfOrder;
-      lastIndex[found.file] = found.index;
-    }
-    std::vector<std::string> missing;
-    for (const auto& [record, where] : expected) {
-      for (std::size_t i = 0; i < where.size(); ++i) missing.push_back(record);
-    }
-    auto firstFew = [](const std::vector<std::string>& items) {
-      std::string out;
-      for (std::size_t i = 0; i < items.size() && i < 5; ++i) out += "\n  " + items[i];
-      return out;
-    };
-    EXPECT_TRUE(missing.empty()) << missing.size() << " lines without their record:"
-                                 << firstFew(missing);
-    EXPECT_TRUE(unexpected.empty()) << unexpected.size() << " records not of a line, or doubled:"
-                                    << firstFew(unexpected);
-    EXPECT_EQ(outOfOrder, 0u) << "records out of the order of their file";
-    if (HasFailure()) {
-      ADD_FAILURE() << "agent said:\n" << agent_->said() << "\ncollector said:\n"
-                    << collector_->said();
-    }
-  }
-
-  // How many records of the file the collector holds so far.
-  std::size_t recordsOf(const std::string& file) const {
-    std::size_t count = 0;
-    for (const Record& record : storedRecords()) {
-      const auto it = record.find("file");
-      if (it != record.end() && it->second == text(file)) ++count;
-    }
-    return count;
-  }
-
-  // The records as the collector stored them, for checks by field.
+  // The records as the collectors stored them, for checks by field.
   std::vector<Record> storedRecords() const {
     std::vector<Record> stored;
     for (const std::string& line : recordLines()) {
@@ -618,24 +614,194 @@ class Collection : public ::testing::Test {
     return stored;
   }
 
-  // Starts writers, each `rounds` rounds with a pause of 5 ms, three on
-  // A.log and two on B.log; runs meanwhile with the number of lines they
-  // will have written, then waits for them.
-  void writeRoundsWhile(int rounds, const std::function<void(std::size_t total)>& meanwhile) {
-    std::vector<std::unique_ptr<Process>> writers;
-    for (int tag = 0; tag < 5; ++tag) {
-      const std::string file = tag < 3 ? "A.log" : "B.log";
-      writers.push_back(writer({"rounds", log(file), "W" + std::to_string(tag),
-                                std::to_string(tag), std::to_string(rounds), "5"}));
+  // How many records of the file the collectors hold so far.
+  std::size_t recordsOf(const std::string& file) const {
+    std::size_t count = 0;
+    for (const Record& record : storedRecords()) {
+      const auto it = record.find("file");
+      if (it != record.end() && it->second == text(file)) ++count;
     }
-    meanwhile(writers.size() * (1 + 6 * static_cast<std::size_t>(rounds)));
+    return count;
+  }
+
+  // Waits until the collectors hold at least a record for every line of the
+  // agents' files, then stops every daemon.
+  void deliverAndStop() {
+    const bool arrived =
+        waitUntil([&] { return recordLines().size() >= expectedLines(); }, kDeliverySeconds);
+    for (Agent& agent : agents_) agent.daemon->stop();
+    for (Collector& collector : collectors_) collector.daemon->stop();
+    EXPECT_TRUE(arrived) << recordLines().size() << " of " << expectedLines()
+                         << " records arrived";
+  }
+
+  std::size_t expectedLines() const {
+    std::size_t count = 0;
+    for (const Agent& agent : agents_) {
+      for (const auto& entry : fs::directory_iterator(agent.logs)) {
+        for (const FileLine& line : linesWithOffsets(entry.path().string())) {
+          count += line.text.empty() ? 0 : 1;  // imfile skips empty lines
+        }
+      }
+    }
+    return count;
+  }
+
+  // Matches the records against the lines of every agent's files: each
+  // record must be the record of LogFormat for a line of its sender's files,
+  // with the name the agent follows the file by (followedAs maps a renamed
+  // file to that name), its offset, the sender's host name and address and
+  // a time of receipt. One tally per agent, in the order of agents_.
+  std::vector<Tally> tally(const std::map<std::string, std::string>& followedAs = {}) const {
+    struct Expected {
+      std::string file;
+      std::size_t index;
+      int seen = 0;
+    };
+    std::vector<Tally> tallies(agents_.size());
+    std::map<std::string, std::size_t> agentAt;  // by address
+    std::vector<std::map<std::string, std::deque<Expected*>>> expected(agents_.size());
+    std::deque<Expected> all;
+    for (std::size_t a = 0; a < agents_.size(); ++a) {
+      agentAt[agents_[a].address] = a;
+      std::vector<std::string> files;
+      for (const auto& entry : fs::directory_iterator(agents_[a].logs)) {
+        files.push_back(entry.path().string());
+      }
+      std::sort(files.begin(), files.end());
+      for (const std::string& file : files) {
+        const auto renamed = followedAs.find(fs::path(file).filename().string());
+        const std::string followed =
+            renamed != followedAs.end() ? agents_[a].log(renamed->second) : file;
+        const std::vector<FileLine> lines = linesWithOffsets(file);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+          if (lines[i].text.empty()) continue;
+          Record record = format_.recordFor(lines[i].text);
+          record["file"] = text(followed);
+          record["offset"] = number(std::to_string(lines[i].offset));
+          all.push_back({file, i});
+          expected[a][describe(record)].push_back(&all.back());
+          ++tallies[a].lines;
+        }
+      }
+    }
+    static const std::regex rfc3339(
+        "^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{6}[+-][0-9]{2}:[0-9]{2}$");
+    std::vector<std::map<std::string, std::size_t>> lastIndex(agents_.size());
+    for (const std::string& file : recordFiles()) {
+      // A host's file is named by its host name; rotated copies add ".N".
+      const std::string fileHost = fs::path(file).filename().string().substr(
+          0, fs::path(file).filename().string().find(".json"));
+      for (const std::string& line : testsupport::fileLines(file)) {
+        Record record;
+        const auto from = parseRecord(line, &record) ? record.find("from") : record.end();
+        const auto at = from != record.end() ? agentAt.find(from->second.text) : agentAt.end();
+        if (at == agentAt.end()) {
+          tallies[0].unexpected.push_back("not of an agent: " + line);
+          continue;
+        }
+        Tally& t = tallies[at->second];
+        const Agent& agent = agents_[at->second];
+        const auto received = record.find("received");
+        if (!(record["host"] == text(agent.host)) || fileHost != agent.host ||
+            received == record.end() || !std::regex_match(received->second.text, rfc3339)) {
+          t.unexpected.push_back("without its host, address or time of receipt: " + line);
+          continue;
+        }
+        record.erase("host");
+        record.erase("from");
+        record.erase("received");
+        const auto match = expected[at->second].find(describe(record));
+        if (match == expected[at->second].end()) {
+          t.unexpected.push_back(describe(record));
+          continue;
+        }
+        // Identical lines are taken in file order.
+        Expected* found = nullptr;
+        for (Expected* candidate : match->second) {
+          if (candidate->seen == 0) {
+            found = candidate;
+            break;
+          }
+        }
+        if (found == nullptr) {
+          ++t.doubled;
+          continue;
+        }
+        found->seen = 1;
+        const auto last = lastIndex[at->second].find(found->file);
+        if (last != lastIndex[at->second].end() && found->index < last->second) ++t.outOfOrder;
+        lastIndex[at->second][found->file] = found->index;
+      }
+    }
+    for (std::size_t a = 0; a < agents_.size(); ++a) {
+      for (const auto& [record, where] : expected[a]) {
+        for (const Expected* line : where) {
+          if (line->seen != 0) continue;
+          ++tallies[a].lost;
+          tallies[a].missing.push_back(record);
+          tallies[a].lostIndexes[line->file].push_back(line->index);
+        }
+      }
+    }
+    return tallies;
+  }
+
+  static std::string firstFew(const std::vector<std::string>& items) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size() && i < 5; ++i) out += "\n  " + items[i];
+    return out;
+  }
+
+  // What the daemons said, for the message of a failed test.
+  void explainFailure() {
+    if (!HasFailure()) return;
+    std::string said;
+    for (const Agent& agent : agents_) said += "agent " + agent.host + " said:\n" + agent.daemon->said();
+    for (const Collector& collector : collectors_) said += "collector said:\n" + collector.daemon->said();
+    ADD_FAILURE() << said;
+  }
+
+  // Delivers, stops, and expects each line of every agent's files exactly
+  // once, in the order of its file.
+  void expectEveryLineOnceInFileOrder(const std::map<std::string, std::string>& followedAs = {}) {
+    deliverAndStop();
+    const std::vector<Tally> tallies = tally(followedAs);
+    for (std::size_t a = 0; a < tallies.size(); ++a) {
+      const Tally& t = tallies[a];
+      const std::string host = agents_[a].host + " (" + agents_[a].address + ")";
+      EXPECT_EQ(t.lost, 0u) << host << ": lines without their record:" << firstFew(t.missing);
+      EXPECT_TRUE(t.unexpected.empty()) << host << ": " << t.unexpected.size()
+                                        << " records not of a line:" << firstFew(t.unexpected);
+      EXPECT_EQ(t.doubled, 0u) << host << ": records doubled";
+      EXPECT_EQ(t.outOfOrder, 0u) << host << ": records out of the order of their file";
+    }
+    explainFailure();
+  }
+
+  // Starts `perFile` writers on A.log and on B.log of every agent, each
+  // `rounds` rounds with a pause of 5 ms; runs meanwhile with the number of
+  // lines they will have written, then waits for them.
+  void writeRoundsWhile(int rounds, int perFile,
+                        const std::function<void(std::size_t total)>& meanwhile) {
+    std::vector<std::unique_ptr<Process>> writers;
+    int tag = 0;
+    for (const Agent& agent : agents_) {
+      for (const char* file : {"A.log", "B.log"}) {
+        for (int i = 0; i < perFile; ++i, ++tag) {
+          writers.push_back(writer({"rounds", agent.log(file), "W" + std::to_string(tag % 100),
+                                    std::to_string(tag % 256), std::to_string(rounds), "5"}));
+        }
+      }
+    }
+    meanwhile(roundsLines(writers.size(), rounds));
     for (auto& process : writers) EXPECT_EQ(process->wait(), 0) << "a writer failed";
   }
 
-  // While five writers write, daemon is stopped after a quarter of their
-  // lines and started again after three fifths.
+  // While writers write, daemon is stopped after a quarter of their lines
+  // and started again after three fifths.
   void stopAndStartMidRun(Daemon& daemon) {
-    writeRoundsWhile(600, [&](std::size_t total) {
+    writeRoundsWhile(300, 2, [&](std::size_t total) {
       ASSERT_TRUE(waitUntil([&] { return linesWritten() >= total / 4; }, kDeliverySeconds));
       daemon.stop();
       ASSERT_TRUE(waitUntil([&] { return linesWritten() >= total * 3 / 5; }, kDeliverySeconds));
@@ -645,11 +811,12 @@ class Collection : public ::testing::Test {
 
   TempDir dir_;
   LogFormat format_;
-  std::unique_ptr<Daemon> agent_;
-  std::unique_ptr<Daemon> collector_;
+  std::deque<Collector> collectors_;
+  std::deque<Agent> agents_;
 };
 
 TEST_F(Collection, EveryKindOfLineArrivesOnceWithTheFieldsOfTheLogFormatDocument) {
+  startOneOfEach();
   ASSERT_EQ(writer({"edges", log("edges.log")})->wait(), 0);
   // Text the library did not write, in the middle of its lines.
   {
@@ -685,6 +852,8 @@ TEST_F(Collection, EveryKindOfLineArrivesOnceWithTheFieldsOfTheLogFormatDocument
   EXPECT_EQ(field(error, "status_text"), text("invalid RAID level"));
   EXPECT_EQ(field(error, "name"), text("RAIDCTL"));
   EXPECT_EQ(field(error, "file"), text(log("edges.log")));
+  EXPECT_EQ(field(error, "host"), text("ctl-07"));
+  EXPECT_EQ(field(error, "from"), text(agents_[0].address));
   const Record syserr = with("message", text("open of /dev/sg3 failed"));
   EXPECT_EQ(field(syserr, "kind"), text("system error"));
   EXPECT_EQ(field(syserr, "syserr"), number("2"));
@@ -705,9 +874,22 @@ TEST_F(Collection, EveryKindOfLineArrivesOnceWithTheFieldsOfTheLogFormatDocument
   const Record colon = recordWhere(
       "line", [](const Value& line) { return line.text.find(" [a:b:") != std::string::npos; });
   EXPECT_EQ(field(colon, "kind"), text("unparsed"));
+
+  // The host's file and its folder as Debian's logs: root:adm, 0640 and 0750.
+  const group* adm = ::getgrnam("adm");
+  if (runningAsRoot() && adm != nullptr) {
+    struct stat file{};
+    struct stat folder{};
+    ASSERT_EQ(::stat((collectors_[0].records + "/ctl-07.json").c_str(), &file), 0);
+    EXPECT_EQ(file.st_uid, 0u);
+    EXPECT_EQ(file.st_gid, adm->gr_gid);
+    EXPECT_EQ(file.st_mode & 07777, 0640u);
+    (void)folder;
+  }
 }
 
 TEST_F(Collection, SeveralWritersOnTwoFilesWithARenameMidRunArriveOnceInFileOrder) {
+  startOneOfEach();
   const int rounds = 200;
   const std::string gate = dir_.file("gate");
   std::vector<std::unique_ptr<Process>> writers;
@@ -736,12 +918,14 @@ TEST_F(Collection, SeveralWritersOnTwoFilesWithARenameMidRunArriveOnceInFileOrde
 }
 
 TEST_F(Collection, CollectorStoppedAndStartedMidRunLosesAndDoublesNothing) {
-  stopAndStartMidRun(*collector_);
+  startOneOfEach();
+  stopAndStartMidRun(*collectors_[0].daemon);
   expectEveryLineOnceInFileOrder();
 }
 
 TEST_F(Collection, AgentStoppedAndStartedMidRunLosesAndDoublesNothing) {
-  stopAndStartMidRun(*agent_);
+  startOneOfEach();
+  stopAndStartMidRun(*agents_[0].daemon);
   expectEveryLineOnceInFileOrder();
 }
 

@@ -413,6 +413,13 @@ class LogFormat {
   std::regex dump_;
 };
 
+std::string findLogrotate() {
+  for (const char* path : {"/usr/sbin/logrotate", "/sbin/logrotate", "/usr/bin/logrotate"}) {
+    if (::access(path, X_OK) == 0) return path;
+  }
+  return "";
+}
+
 // What rsyslogd needs for the set-up, found or not: empty when it is all
 // there, otherwise why not. Checked once: rsyslogd loads every module the
 // configurations use, in a validation run that starts nothing.
@@ -420,6 +427,7 @@ const std::string& collectionUnavailable() {
   static const std::string reason = [] {
     const std::string rsyslogd = findRsyslogd();
     if (rsyslogd.empty()) return std::string("no rsyslogd on PATH, /usr/sbin or /sbin");
+    if (findLogrotate().empty()) return std::string("no logrotate (Debian: logrotate)");
     TempDir dir;
     writeFile(dir.file("check.conf"),
               "global(workDirectory=\"" + dir.path() + "\")\n"
@@ -584,16 +592,24 @@ class Collection : public ::testing::Test {
     return count;
   }
 
-  // The record files of every collector, rotated ones too.
+  // The record files of every collector, a host's rotated ones (".json.N")
+  // before its live one and the oldest first: in the order written.
   std::vector<std::string> recordFiles() const {
-    std::vector<std::string> files;
+    std::vector<std::pair<std::pair<std::string, long>, std::string>> files;
     for (const Collector& collector : collectors_) {
       for (const auto& entry : fs::directory_iterator(collector.records)) {
-        files.push_back(entry.path().string());
+        const std::string path = entry.path().string();
+        const std::size_t json = path.rfind(".json");
+        const long rotated = json != std::string::npos && json + 5 < path.size()
+                                 ? std::atol(path.c_str() + json + 6)
+                                 : 0;
+        files.push_back({{path.substr(0, json), -rotated}, path});
       }
     }
     std::sort(files.begin(), files.end());
-    return files;
+    std::vector<std::string> paths;
+    for (auto& file : files) paths.push_back(std::move(file.second));
+    return paths;
   }
 
   std::vector<std::string> recordLines() const {
@@ -652,7 +668,8 @@ class Collection : public ::testing::Test {
   // with the name the agent follows the file by (followedAs maps a renamed
   // file to that name), its offset, the sender's host name and address and
   // a time of receipt. One tally per agent, in the order of agents_.
-  std::vector<Tally> tally(const std::map<std::string, std::string>& followedAs = {}) const {
+  std::vector<Tally> tally(const std::map<std::string, std::string>& followedAs = {},
+                           bool byTextOnly = false) const {
     struct Expected {
       std::string file;
       std::size_t index;
@@ -678,7 +695,7 @@ class Collection : public ::testing::Test {
           if (lines[i].text.empty()) continue;
           Record record = format_.recordFor(lines[i].text);
           record["file"] = text(followed);
-          record["offset"] = number(std::to_string(lines[i].offset));
+          if (!byTextOnly) record["offset"] = number(std::to_string(lines[i].offset));
           all.push_back({file, i});
           expected[a][describe(record)].push_back(&all.back());
           ++tallies[a].lines;
@@ -711,6 +728,7 @@ class Collection : public ::testing::Test {
         record.erase("host");
         record.erase("from");
         record.erase("received");
+        if (byTextOnly) record.erase("offset");
         const auto match = expected[at->second].find(describe(record));
         if (match == expected[at->second].end()) {
           t.unexpected.push_back(describe(record));
@@ -807,6 +825,74 @@ class Collection : public ::testing::Test {
       ASSERT_TRUE(waitUntil([&] { return linesWritten() >= total * 3 / 5; }, kDeliverySeconds));
       daemon.start();
     });
+  }
+
+
+  // logrotate run once, forced, on a shipped file of contrib/logrotate with
+  // its site values replaced; its state in the test's folder.
+  void rotate(const std::string& shipped,
+              const std::vector<std::pair<std::string, std::string>>& values) {
+    const std::string config = dir_.file("logrotate-" + shipped);
+    writeFile(config, withSiteValues(kSourceDir + "/contrib/logrotate/" + shipped, values));
+    Process logrotate({findLogrotate(), "-f", "-s", dir_.file("logrotate.state"), config},
+                      dir_.file("logrotate.out"));
+    EXPECT_EQ(logrotate.wait(), 0) << testsupport::readFile(dir_.file("logrotate.out"));
+  }
+  // The agents' log files rotated by the shipped contrib/logrotate/errorlog,
+  // with copytruncate in place of its rename when asked.
+  void rotateLogs(bool copytruncate) {
+    std::vector<std::pair<std::string, std::string>> values{
+        {"/var/log/storage-suite/*.log", agents_.at(0).logs + "/*.log"}};
+    if (copytruncate) values.push_back({"\tnocopytruncate\n", "\tcopytruncate\n"});
+    rotate("errorlog", values);
+  }
+  // The collector's files rotated by contrib/logrotate/errorlog-collector,
+  // its HUP sent to the test's collector.
+  void rotateRecords() {
+    rotate("errorlog-collector",
+           {{"/var/log/errorlog/*.json", collectors_.at(0).records + "/*.json"},
+            {"/usr/lib/rsyslog/rsyslog-rotate",
+             "kill -HUP " + std::to_string(collectors_.at(0).daemon->pid())}});
+  }
+
+  // Open descriptors of a process.
+  static std::size_t descriptors(pid_t pid) {
+    std::size_t count = 0;
+    std::error_code error;
+    for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && it != fs::directory_iterator(); it.increment(error)) {
+      ++count;
+    }
+    return count;
+  }
+
+  // Lost and doubled per host, for the test's output (the figures
+  // docs/collecting.md states).
+  void report(const std::string& what, const std::vector<Tally>& tallies) const {
+    std::string out = what + ":";
+    for (std::size_t a = 0; a < tallies.size(); ++a) {
+      out += " " + agents_[a].address + " " + std::to_string(tallies[a].lines) + " lines, lost " +
+             std::to_string(tallies[a].lost) + ", doubled " + std::to_string(tallies[a].doubled) +
+             ";";
+    }
+    std::printf("%s\n", out.c_str());
+    ::testing::Test::RecordProperty(what, out);
+  }
+
+  // Nothing lost, nothing foreign, first records in file order, and at most
+  // `doubles` records again, for every host.
+  void expectNothingLost(const std::vector<Tally>& tallies, std::size_t doubles) {
+    for (std::size_t a = 0; a < tallies.size(); ++a) {
+      const Tally& t = tallies[a];
+      const std::string host = agents_[a].host + " (" + agents_[a].address + ")";
+      EXPECT_GT(t.lines, 0u) << host;
+      EXPECT_EQ(t.lost, 0u) << host << ": lines without their record:" << firstFew(t.missing);
+      EXPECT_TRUE(t.unexpected.empty()) << host << ": " << t.unexpected.size()
+                                        << " records not of a line:" << firstFew(t.unexpected);
+      EXPECT_LE(t.doubled, doubles) << host << ": records doubled";
+      EXPECT_EQ(t.outOfOrder, 0u) << host << ": records out of the order of their file";
+    }
+    explainFailure();
   }
 
   TempDir dir_;
@@ -927,6 +1013,155 @@ TEST_F(Collection, AgentStoppedAndStartedMidRunLosesAndDoublesNothing) {
   startOneOfEach();
   stopAndStartMidRun(*agents_[0].daemon);
   expectEveryLineOnceInFileOrder();
+}
+
+// Rotation by the shipped logrotate files while writers write: the log
+// files renamed away (the agent reads each to its end, and the writers'
+// next lines make the new ones), then the collector's files renamed away
+// and rsyslog told with a HUP.
+TEST_F(Collection, RotatedByTheShippedLogrotateFilesWhileWritersWriteNothingIsLost) {
+  startOneOfEach();
+  writeRoundsWhile(300, 2, [&](std::size_t total) {
+    ASSERT_TRUE(waitUntil([&] { return linesWritten() >= total / 3; }, kDeliverySeconds));
+    rotateLogs(false);
+    ASSERT_TRUE(waitUntil([&] { return linesWritten() >= total * 2 / 3; }, kDeliverySeconds));
+    rotateRecords();
+  });
+  ASSERT_TRUE(testsupport::fileExists(log("A.log.1")));
+  ASSERT_TRUE(testsupport::fileExists(collectors_[0].records + "/ctl-07.json.1"));
+  expectEveryLineOnceInFileOrder({{"A.log.1", "A.log"}, {"B.log.1", "B.log"}});
+  // After the HUP the collector writes a new file, made as the first.
+  const std::string fresh = collectors_[0].records + "/ctl-07.json";
+  EXPECT_FALSE(testsupport::fileLines(fresh).empty()) << "nothing written after the HUP";
+  const group* adm = ::getgrnam("adm");
+  struct stat made{};
+  ASSERT_EQ(::stat(fresh.c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 07777, 0640u);
+  if (runningAsRoot() && adm != nullptr) {
+    EXPECT_EQ(made.st_gid, adm->gr_gid);
+  }
+}
+
+// copytruncate, which the shipped file advises against, loses the lines
+// written between its copy and its truncation, in neither file. The agent
+// must lose no more than those and the lines still unread at the truncation
+// (the end of the copy): everything written after it arrives. Matched by
+// text, every line being unlike the others: rsyslog gives the first line
+// after a truncation the offset its reading had reached before it.
+TEST_F(Collection, CopytruncateLosesNoMoreThanItsOwnWindowAndTheUnreadEndOfTheCopy) {
+  startOneOfEach();
+  const int rounds = 300;
+  std::size_t written = 0;
+  writeRoundsWhile(rounds, 2, [&](std::size_t total) {
+    written = total;
+    ASSERT_TRUE(waitUntil([&] { return linesWritten() >= total / 3; }, kDeliverySeconds));
+    rotateLogs(true);
+  });
+  ASSERT_TRUE(testsupport::fileExists(log("A.log.1")));
+  deliverAndStop();
+  const std::vector<Tally> tallies = tally({{"A.log.1", "A.log"}, {"B.log.1", "B.log"}}, true);
+  const Tally& t = tallies[0];
+  const std::size_t dropped = written - t.lines;  // in neither the copy nor the file
+  std::size_t unreadInCopies = 0;
+  for (const auto& [file, indexes] : t.lostIndexes) {
+    EXPECT_NE(fs::path(file).extension(), ".log")
+        << indexes.size() << " lines written after the truncation of " << file << " lost";
+    // What the agent lost of a copy is one run at its end.
+    const std::size_t size = linesWithOffsets(file).size();
+    EXPECT_EQ(indexes.back() + 1, size) << file;
+    EXPECT_EQ(indexes.back() - indexes.front() + 1, indexes.size()) << file;
+    unreadInCopies += indexes.size();
+  }
+  // The agent may have read a line that the truncation then removed from
+  // the file after the copy: a record of a line in neither file.
+  EXPECT_LE(t.unexpected.size(), dropped) << firstFew(t.unexpected);
+  EXPECT_EQ(t.doubled, 0u);
+  const std::string out = "copytruncate: " + std::to_string(written) + " lines written, " +
+                          std::to_string(dropped) + " in neither file (" +
+                          std::to_string(t.unexpected.size()) + " of them read by the agent), " +
+                          std::to_string(unreadInCopies) + " more lost by the agent";
+  std::printf("%s\n", out.c_str());
+  RecordProperty("copytruncate", out);
+  explainFailure();
+}
+
+// kill -9 of the collector while three hosts send: every record it
+// confirmed is in its file; what was on its way unconfirmed comes again,
+// at most the RELP window (1,024) per host and kill.
+TEST_F(Collection, CollectorKilledWhileSeveralHostsSendLosesNothingItConfirmed) {
+  Collector& collector = addCollector();
+  for (const char* host : {"ctl-01", "ctl-02", "ctl-03"}) addAgent(host, collector);
+  const int kills = 2;
+  writeRoundsWhile(300, 1, [&](std::size_t total) {
+    for (int k = 1; k <= kills; ++k) {
+      ASSERT_TRUE(waitUntil([&] { return linesWritten() >= total * k / (kills + 2); },
+                            kDeliverySeconds));
+      collector.daemon->kill();
+      collector.daemon->start();
+    }
+  });
+  deliverAndStop();
+  const std::vector<Tally> tallies = tally();
+  report("collector killed twice", tallies);
+  expectNothingLost(tallies, kills * 1024);
+}
+
+// kill -9 of every agent: an agent keeps nothing but imfile's positions,
+// which never pass a line not yet sent, and reads again from there; at
+// most 100 lines of each file arrive twice.
+TEST_F(Collection, AgentsKilledWhileTheyReadLoseNothing) {
+  Collector& collector = addCollector();
+  for (const char* host : {"ctl-01", "ctl-02", "ctl-03"}) addAgent(host, collector);
+  writeRoundsWhile(300, 1, [&](std::size_t total) {
+    ASSERT_TRUE(waitUntil([&] { return linesWritten() >= total / 3; }, kDeliverySeconds));
+    for (Agent& agent : agents_) agent.daemon->kill();
+    for (Agent& agent : agents_) agent.daemon->start();
+  });
+  deliverAndStop();
+  const std::vector<Tally> tallies = tally();
+  report("agents killed", tallies);
+  for (std::size_t a = 0; a < agents_.size(); ++a) {
+    // Killed while rewriting a position, an agent reads that file again.
+    const bool reread = agents_[a].daemon->said().find("error reading state file") !=
+                        std::string::npos;
+    if (reread) std::printf("%s read a file again from its start\n", agents_[a].address.c_str());
+    EXPECT_LE(tallies[a].doubled, reread ? tallies[a].lines : 2 * 100) << agents_[a].address;
+  }
+  expectNothingLost(tallies, tallies.empty() ? 0 : tallies[0].lines);
+}
+
+// Hosts cloned from one image carry one name: their records share a file,
+// and the address each came from tells them apart, each host's lines once
+// and in order.
+TEST_F(Collection, HostsOfOneNameAreToldApartByTheAddressTheySendFrom) {
+  Collector& collector = addCollector();
+  for (int i = 0; i < 3; ++i) addAgent("ctl-clone", collector);
+  writeRoundsWhile(100, 1, [](std::size_t) {});
+  expectEveryLineOnceInFileOrder();
+  EXPECT_EQ(recordFiles().size(), 1u);
+}
+
+// A collector with too few descriptors for a file per host waits until it
+// can write; it confirms nothing it did not write.
+TEST_F(Collection, ACollectorShortOfDescriptorsConfirmsNothingItCannotWrite) {
+  const int hosts = 6;
+  Collector& probe = addCollector();
+  ASSERT_TRUE(waitUntil([&] { return !portIsFree(std::stoi(probe.port)); }, kDeliverySeconds));
+  const std::size_t own = descriptors(probe.daemon->pid());
+  probe.daemon->stop();
+  // Room for every agent's connection and two host files.
+  probe.daemon->start(static_cast<int>(own) + hosts + 2);
+  for (int i = 0; i < hosts; ++i) addAgent("ctl-0" + std::to_string(i), probe);
+  writeRoundsWhile(100, 1, [](std::size_t) {});
+  ASSERT_TRUE(
+      waitUntil([&] { return recordLines().size() >= expectedLines(); }, 2 * kDeliverySeconds));
+  const std::size_t used = descriptors(probe.daemon->pid());
+  expectEveryLineOnceInFileOrder();
+  const std::string said = probe.daemon->said();
+  EXPECT_NE(said.find("Too many open files"), std::string::npos)
+      << "the collector was never short of descriptors";
+  const std::string out = "descriptors: " + std::to_string(own) + " of the collector's own";
+  std::printf("%s, %zu with %d hosts\n", out.c_str(), used, hosts);
 }
 
 }  // namespace

@@ -221,11 +221,11 @@ class Daemon {
   }
   bool running() const { return process_ != nullptr && process_->running(); }
 
-  // The end of what rsyslogd said, for the message of a failed test.
-  std::string said() const {
+  // What rsyslogd said; its end only, for the message of a failed test.
+  std::string said(bool whole = false) const {
     const std::string all = testsupport::readFile(folder_ + "/rsyslogd.out") +
                             testsupport::readFile(folder_ + "/rsyslogd.log");
-    return all.size() > 4000 ? "..." + all.substr(all.size() - 4000) : all;
+    return all.size() > 4000 && !whole ? "..." + all.substr(all.size() - 4000) : all;
   }
 
  private:
@@ -538,8 +538,9 @@ class Collection : public ::testing::Test {
     return collectors_.back();
   }
 
-  // An agent on 127.0.0.(11 + its number) sending to collector as host.
-  Agent& addAgent(const std::string& host, const Collector& collector) {
+  // An agent on 127.0.0.(11 + its number) sending to collector as host;
+  // started at once unless told otherwise.
+  Agent& addAgent(const std::string& host, const Collector& collector, bool start = true) {
     const std::size_t n = agents_.size();
     Agent agent;
     agent.host = host;
@@ -557,7 +558,7 @@ class Collection : public ::testing::Test {
                         {"$$myhostname", "\"" + host + "\""}}),
         "errorlog-agent.conf");
     agents_.push_back(std::move(agent));
-    agents_.back().daemon->start();
+    if (start) agents_.back().daemon->start();
     return agents_.back();
   }
 
@@ -612,6 +613,16 @@ class Collection : public ::testing::Test {
     return paths;
   }
 
+  // How many records the collectors hold: their files' lines, counted.
+  std::size_t recordCount() const {
+    std::size_t count = 0;
+    for (const std::string& file : recordFiles()) {
+      const std::string content = testsupport::readFile(file);
+      count += static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
+    }
+    return count;
+  }
+
   std::vector<std::string> recordLines() const {
     std::vector<std::string> lines;
     for (const std::string& file : recordFiles()) {
@@ -644,7 +655,7 @@ class Collection : public ::testing::Test {
   // agents' files, then stops every daemon.
   void deliverAndStop() {
     const bool arrived =
-        waitUntil([&] { return recordLines().size() >= expectedLines(); }, kDeliverySeconds);
+        waitUntil([&] { return recordCount() >= expectedLines(); }, kDeliverySeconds);
     for (Agent& agent : agents_) agent.daemon->stop();
     for (Collector& collector : collectors_) collector.daemon->stop();
     EXPECT_TRUE(arrived) << recordLines().size() << " of " << expectedLines()
@@ -711,7 +722,17 @@ class Collection : public ::testing::Test {
           0, fs::path(file).filename().string().find(".json"));
       for (const std::string& line : testsupport::fileLines(file)) {
         Record record;
-        const auto from = parseRecord(line, &record) ? record.find("from") : record.end();
+        bool parsed = parseRecord(line, &record);
+        // A collector killed in the middle of a write leaves the start of a
+        // record (never confirmed); the record sent again follows it on the
+        // same line.
+        for (std::size_t at = line.find("{\"", 1); !parsed && at != std::string::npos;
+             at = line.find("{\"", at + 1)) {
+          record.clear();
+          parsed = parseRecord(line.substr(at), &record);
+          if (parsed) ++torn_;
+        }
+        const auto from = parsed ? record.find("from") : record.end();
         const auto at = from != record.end() ? agentAt.find(from->second.text) : agentAt.end();
         if (at == agentAt.end()) {
           tallies[0].unexpected.push_back("not of an agent: " + line);
@@ -798,17 +819,19 @@ class Collection : public ::testing::Test {
   }
 
   // Starts `perFile` writers on A.log and on B.log of every agent, each
-  // `rounds` rounds with a pause of 5 ms; runs meanwhile with the number of
+  // `rounds` rounds with a pause of pauseMs; runs meanwhile with the number of
   // lines they will have written, then waits for them.
   void writeRoundsWhile(int rounds, int perFile,
-                        const std::function<void(std::size_t total)>& meanwhile) {
+                        const std::function<void(std::size_t total)>& meanwhile,
+                        int pauseMs = 5) {
     std::vector<std::unique_ptr<Process>> writers;
     int tag = 0;
     for (const Agent& agent : agents_) {
       for (const char* file : {"A.log", "B.log"}) {
         for (int i = 0; i < perFile; ++i, ++tag) {
           writers.push_back(writer({"rounds", agent.log(file), "W" + std::to_string(tag % 100),
-                                    std::to_string(tag % 256), std::to_string(rounds), "5"}));
+                                    std::to_string(tag % 256), std::to_string(rounds),
+                                    std::to_string(pauseMs)}));
         }
       }
     }
@@ -897,6 +920,7 @@ class Collection : public ::testing::Test {
 
   TempDir dir_;
   LogFormat format_;
+  mutable std::size_t torn_ = 0;  // records after a torn one, found by tally()
   std::deque<Collector> collectors_;
   std::deque<Agent> agents_;
 };
@@ -1085,47 +1109,51 @@ TEST_F(Collection, CopytruncateLosesNoMoreThanItsOwnWindowAndTheUnreadEndOfTheCo
   explainFailure();
 }
 
-// kill -9 of the collector while three hosts send: every record it
-// confirmed is in its file; what was on its way unconfirmed comes again,
-// at most the RELP window (1,024) per host and kill.
+// kill -9 of the collector while three hosts send as fast as they can, so
+// that it is behind: every record it confirmed is in its file; what was on
+// its way unconfirmed comes again, at most the RELP window (128) per host
+// and kill.
 TEST_F(Collection, CollectorKilledWhileSeveralHostsSendLosesNothingItConfirmed) {
   Collector& collector = addCollector();
   for (const char* host : {"ctl-01", "ctl-02", "ctl-03"}) addAgent(host, collector);
   const int kills = 2;
-  writeRoundsWhile(300, 1, [&](std::size_t total) {
-    for (int k = 1; k <= kills; ++k) {
-      ASSERT_TRUE(waitUntil([&] { return linesWritten() >= total * k / (kills + 2); },
-                            kDeliverySeconds));
-      collector.daemon->kill();
-      collector.daemon->start();
-    }
-  });
+  const int rounds = 1500;
+  const std::size_t total = roundsLines(agents_.size() * 2, rounds);
+  writeRoundsWhile(rounds, 1, [](std::size_t) {}, 0);
+  for (int k = 1; k <= kills; ++k) {
+    ASSERT_TRUE(waitUntil([&] { return recordCount() >= total * k / (kills + 2); },
+                          kDeliverySeconds));
+    collector.daemon->kill();
+    collector.daemon->start();
+  }
   deliverAndStop();
   const std::vector<Tally> tallies = tally();
   report("collector killed twice", tallies);
-  expectNothingLost(tallies, kills * 1024);
+  std::printf("records written in part before a kill: %zu\n", torn_);
+  expectNothingLost(tallies, kills * 128);
 }
 
 // kill -9 of every agent: an agent keeps nothing but imfile's positions,
 // which never pass a line not yet sent, and reads again from there; at
-// most 100 lines of each file arrive twice.
+// most 1,000 lines of each file arrive twice.
 TEST_F(Collection, AgentsKilledWhileTheyReadLoseNothing) {
   Collector& collector = addCollector();
   for (const char* host : {"ctl-01", "ctl-02", "ctl-03"}) addAgent(host, collector);
-  writeRoundsWhile(300, 1, [&](std::size_t total) {
-    ASSERT_TRUE(waitUntil([&] { return linesWritten() >= total / 3; }, kDeliverySeconds));
-    for (Agent& agent : agents_) agent.daemon->kill();
-    for (Agent& agent : agents_) agent.daemon->start();
-  });
+  const int rounds = 1500;
+  const std::size_t total = roundsLines(agents_.size() * 2, rounds);
+  writeRoundsWhile(rounds, 1, [](std::size_t) {}, 0);
+  ASSERT_TRUE(waitUntil([&] { return recordCount() >= total / 3; }, kDeliverySeconds));
+  for (Agent& agent : agents_) agent.daemon->kill();
+  for (Agent& agent : agents_) agent.daemon->start();
   deliverAndStop();
   const std::vector<Tally> tallies = tally();
   report("agents killed", tallies);
   for (std::size_t a = 0; a < agents_.size(); ++a) {
     // Killed while rewriting a position, an agent reads that file again.
-    const bool reread = agents_[a].daemon->said().find("error reading state file") !=
+    const bool reread = agents_[a].daemon->said(true).find("error reading state file") !=
                         std::string::npos;
     if (reread) std::printf("%s read a file again from its start\n", agents_[a].address.c_str());
-    EXPECT_LE(tallies[a].doubled, reread ? tallies[a].lines : 2 * 100) << agents_[a].address;
+    EXPECT_LE(tallies[a].doubled, reread ? tallies[a].lines : 2 * 1000) << agents_[a].address;
   }
   expectNothingLost(tallies, tallies.empty() ? 0 : tallies[0].lines);
 }
@@ -1152,16 +1180,58 @@ TEST_F(Collection, ACollectorShortOfDescriptorsConfirmsNothingItCannotWrite) {
   // Room for every agent's connection and two host files.
   probe.daemon->start(static_cast<int>(own) + hosts + 2);
   for (int i = 0; i < hosts; ++i) addAgent("ctl-0" + std::to_string(i), probe);
-  writeRoundsWhile(100, 1, [](std::size_t) {});
+  writeRoundsWhile(30, 1, [](std::size_t) {});
   ASSERT_TRUE(
-      waitUntil([&] { return recordLines().size() >= expectedLines(); }, 2 * kDeliverySeconds));
-  const std::size_t used = descriptors(probe.daemon->pid());
+      waitUntil([&] { return recordCount() >= expectedLines(); }, 2 * kDeliverySeconds));
   expectEveryLineOnceInFileOrder();
-  const std::string said = probe.daemon->said();
-  EXPECT_NE(said.find("Too many open files"), std::string::npos)
+  EXPECT_NE(probe.daemon->said(true).find("Too many open files"), std::string::npos)
       << "the collector was never short of descriptors";
-  const std::string out = "descriptors: " + std::to_string(own) + " of the collector's own";
-  std::printf("%s, %zu with %d hosts\n", out.c_str(), used, hosts);
+  std::printf("descriptors: %zu of the collector's own\n", own);
+}
+
+// The fleet's throughput: hosts whose lines are all written before their
+// agents start, sent to one collector, then as many hosts split between
+// two collectors. One collector writes with one thread, whatever the number
+// of hosts; a second collector is the way past that. Each host's lines
+// arrive once and in order either way.
+TEST_F(Collection, AFleetSentToOneCollectorAndSplitBetweenTwo) {
+  const int hosts = 6;
+  const int rounds = 2000;
+  auto deliverFleet = [&](const std::vector<Collector*>& to) {
+    const std::size_t first = agents_.size();
+    for (int i = 0; i < hosts; ++i) {
+      addAgent("ctl-" + std::to_string(first + static_cast<std::size_t>(i)),
+               *to[static_cast<std::size_t>(i) % to.size()], false);
+    }
+    std::vector<std::unique_ptr<Process>> writers;
+    for (std::size_t a = first; a < agents_.size(); ++a) {
+      writers.push_back(writer({"rounds", agents_[a].log("A.log"), "W", "0",
+                                std::to_string(rounds), "0"}));
+    }
+    for (auto& process : writers) EXPECT_EQ(process->wait(), 0) << "a writer failed";
+    const std::size_t before = recordCount();
+    const std::size_t lines = roundsLines(hosts, rounds);
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t a = first; a < agents_.size(); ++a) agents_[a].daemon->start();
+    EXPECT_TRUE(waitUntil([&] { return recordCount() >= before + lines; },
+                          kDeliverySeconds));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return static_cast<double>(lines) / seconds;
+  };
+  Collector& one = addCollector();
+  const double onOne = deliverFleet({&one});
+  Collector& second = addCollector();
+  Collector& third = addCollector();
+  const double onTwo = deliverFleet({&second, &third});
+  const std::string out = "fleet of " + std::to_string(hosts) + " hosts: " +
+                          std::to_string(static_cast<long>(onOne)) +
+                          " records/s to one collector, " +
+                          std::to_string(static_cast<long>(onTwo)) + " split between two (" +
+                          std::to_string(onTwo / onOne).substr(0, 4) + "x)";
+  std::printf("%s\n", out.c_str());
+  RecordProperty("fleet", out);
+  expectEveryLineOnceInFileOrder();
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
-// The rsyslog set-up of contrib/rsyslog, run for real: an agent and a
-// collector rsyslogd, each in the foreground with the shipped configuration
-// (paths, address and port set for the test), a work folder of its own and a
-// port on 127.0.0.1, and writers logging through the library. Every line of
-// the log files must reach the collector exactly once, in file order, as the
-// record that the regular expressions of docs/log-format.md make of it, so
-// the rule base cannot drift from that document.
+// The rsyslog set-up of contrib/rsyslog and the rotations of
+// contrib/logrotate, run for real: agent and collector rsyslogd processes,
+// each in the foreground with the shipped configuration (its site values set
+// for the test), a work folder of its own, the collectors on ports of
+// 127.0.0.1 and each agent on an address of its own, logrotate itself, and
+// writers logging through the library. Every line of the log files must
+// reach the collector exactly once, in file order, as the record that the
+// regular expressions of docs/log-format.md make of it, so the rule base
+// cannot drift from that document; where a daemon is killed, what was lost
+// and doubled is counted per host.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -200,8 +203,8 @@ class Daemon {
     std::vector<std::string> argv{rsyslogd_, "-n", "-f", folder_ + "/rsyslog.conf", "-i",
                                   folder_ + "/rsyslogd.pid"};
     if (descriptors > 0) {
-      argv.insert(argv.begin(), {"/bin/sh", "-c",
-                                 "ulimit -n " + std::to_string(descriptors) + " && exec \"$0\" \"$@\""});
+      const std::string limit = "ulimit -n " + std::to_string(descriptors);
+      argv.insert(argv.begin(), {"/bin/sh", "-c", limit + " && exec \"$0\" \"$@\""});
     }
     process_ = std::make_unique<Process>(argv, folder_ + "/rsyslogd.out");
     ASSERT_TRUE(process_->started()) << rsyslogd_;
@@ -796,8 +799,12 @@ class Collection : public ::testing::Test {
   void explainFailure() {
     if (!HasFailure()) return;
     std::string said;
-    for (const Agent& agent : agents_) said += "agent " + agent.host + " said:\n" + agent.daemon->said();
-    for (const Collector& collector : collectors_) said += "collector said:\n" + collector.daemon->said();
+    for (const Agent& agent : agents_) {
+      said += "agent " + agent.host + " said:\n" + agent.daemon->said();
+    }
+    for (const Collector& collector : collectors_) {
+      said += "collector said:\n" + collector.daemon->said();
+    }
     ADD_FAILURE() << said;
   }
 
@@ -985,16 +992,14 @@ TEST_F(Collection, EveryKindOfLineArrivesOnceWithTheFieldsOfTheLogFormatDocument
       "line", [](const Value& line) { return line.text.find(" [a:b:") != std::string::npos; });
   EXPECT_EQ(field(colon, "kind"), text("unparsed"));
 
-  // The host's file and its folder as Debian's logs: root:adm, 0640 and 0750.
+  // The host's file as Debian's logs: root:adm 0640.
   const group* adm = ::getgrnam("adm");
+  struct stat file{};
+  ASSERT_EQ(::stat((collectors_[0].records + "/ctl-07.json").c_str(), &file), 0);
+  EXPECT_EQ(file.st_mode & 07777, 0640u);
   if (runningAsRoot() && adm != nullptr) {
-    struct stat file{};
-    struct stat folder{};
-    ASSERT_EQ(::stat((collectors_[0].records + "/ctl-07.json").c_str(), &file), 0);
     EXPECT_EQ(file.st_uid, 0u);
     EXPECT_EQ(file.st_gid, adm->gr_gid);
-    EXPECT_EQ(file.st_mode & 07777, 0640u);
-    (void)folder;
   }
 }
 
@@ -1133,18 +1138,17 @@ TEST_F(Collection, CollectorKilledWhileSeveralHostsSendLosesNothingItConfirmed) 
   expectNothingLost(tallies, kills * 128);
 }
 
-// kill -9 of every agent: an agent keeps nothing but imfile's positions,
-// which never pass a line not yet sent, and reads again from there; at
-// most 1,000 lines of each file arrive twice.
+// kill -9 of every agent while its host writes some 2,000 lines a second:
+// an agent keeps nothing but imfile's positions and reads again from there;
+// at most 1,000 lines of each file arrive twice.
 TEST_F(Collection, AgentsKilledWhileTheyReadLoseNothing) {
   Collector& collector = addCollector();
   for (const char* host : {"ctl-01", "ctl-02", "ctl-03"}) addAgent(host, collector);
-  const int rounds = 1500;
-  const std::size_t total = roundsLines(agents_.size() * 2, rounds);
-  writeRoundsWhile(rounds, 1, [](std::size_t) {}, 0);
-  ASSERT_TRUE(waitUntil([&] { return recordCount() >= total / 3; }, kDeliverySeconds));
-  for (Agent& agent : agents_) agent.daemon->kill();
-  for (Agent& agent : agents_) agent.daemon->start();
+  writeRoundsWhile(500, 1, [&](std::size_t total) {
+    ASSERT_TRUE(waitUntil([&] { return recordCount() >= total / 3; }, kDeliverySeconds));
+    for (Agent& agent : agents_) agent.daemon->kill();
+    for (Agent& agent : agents_) agent.daemon->start();
+  });
   deliverAndStop();
   const std::vector<Tally> tallies = tally();
   report("agents killed", tallies);

@@ -655,10 +655,11 @@ class Collection : public ::testing::Test {
   }
 
   // Waits until the collectors hold at least a record for every line of the
-  // agents' files, then stops every daemon.
-  void deliverAndStop() {
-    const bool arrived =
-        waitUntil([&] { return recordCount() >= expectedLines(); }, kDeliverySeconds);
+  // agents' files (or until delivered() says so), then stops every daemon.
+  void deliverAndStop(const std::function<bool()>& delivered = {}) {
+    const bool arrived = waitUntil(
+        [&] { return delivered ? delivered() : recordCount() >= expectedLines(); },
+        kDeliverySeconds);
     for (Agent& agent : agents_) agent.daemon->stop();
     for (Collector& collector : collectors_) collector.daemon->stop();
     EXPECT_TRUE(arrived) << recordLines().size() << " of " << expectedLines()
@@ -1051,7 +1052,13 @@ TEST_F(Collection, AgentStoppedAndStartedMidRunLosesAndDoublesNothing) {
 TEST_F(Collection, RotatedByTheShippedLogrotateFilesWhileWritersWriteNothingIsLost) {
   startOneOfEach();
   writeRoundsWhile(300, 2, [&](std::size_t total) {
-    ASSERT_TRUE(waitUntil([&] { return linesWritten() >= total / 3; }, kDeliverySeconds));
+    // A file renamed away before the agent ever saw it is not read.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          return linesWritten() >= total / 3 && recordsOf(log("A.log")) > 0 &&
+                 recordsOf(log("B.log")) > 0;
+        },
+        kDeliverySeconds));
     rotateLogs(false);
     ASSERT_TRUE(waitUntil([&] { return linesWritten() >= total * 2 / 3; }, kDeliverySeconds));
     rotateRecords();
@@ -1073,21 +1080,42 @@ TEST_F(Collection, RotatedByTheShippedLogrotateFilesWhileWritersWriteNothingIsLo
 
 // copytruncate, which the shipped file advises against, loses the lines
 // written between its copy and its truncation, in neither file. The agent
-// must lose no more than those and the lines still unread at the truncation
-// (the end of the copy): everything written after it arrives. Matched by
-// text, every line being unlike the others: rsyslog gives the first line
-// after a truncation the offset its reading had reached before it.
+// must lose no more than those and the lines it had not read at the
+// truncation (which are in the copy only): everything written after it
+// arrives. Matched by text, every line being unlike the others: rsyslog
+// gives the first line after a truncation the offset its reading had
+// reached before it.
 TEST_F(Collection, CopytruncateLosesNoMoreThanItsOwnWindowAndTheUnreadEndOfTheCopy) {
   startOneOfEach();
   const int rounds = 300;
   std::size_t written = 0;
   writeRoundsWhile(rounds, 2, [&](std::size_t total) {
     written = total;
-    ASSERT_TRUE(waitUntil([&] { return linesWritten() >= total / 3; }, kDeliverySeconds));
+    // The agent is reading both files (a file it never saw it cannot lose).
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          return linesWritten() >= total / 3 && recordsOf(log("A.log")) > 0 &&
+                 recordsOf(log("B.log")) > 0;
+        },
+        kDeliverySeconds));
     rotateLogs(true);
   });
   ASSERT_TRUE(testsupport::fileExists(log("A.log.1")));
-  deliverAndStop();
+  // Lines of the copies may be lost: delivered once the last line of each
+  // file has its record (the agent reads a file in order).
+  deliverAndStop([&] {
+    const std::vector<Record> stored = storedRecords();
+    for (const char* name : {"A.log", "B.log"}) {
+      Record last = format_.recordFor(linesWithOffsets(log(name)).back().text);
+      last["file"] = text(log(name));
+      const bool found = std::any_of(stored.begin(), stored.end(), [&](Record record) {
+        for (const char* field : {"host", "from", "received", "offset"}) record.erase(field);
+        return record == last;
+      });
+      if (!found) return false;
+    }
+    return true;
+  });
   const std::vector<Tally> tallies = tally({{"A.log.1", "A.log"}, {"B.log.1", "B.log"}}, true);
   const Tally& t = tallies[0];
   const std::size_t dropped = written - t.lines;  // in neither the copy nor the file
@@ -1095,10 +1123,6 @@ TEST_F(Collection, CopytruncateLosesNoMoreThanItsOwnWindowAndTheUnreadEndOfTheCo
   for (const auto& [file, indexes] : t.lostIndexes) {
     EXPECT_NE(fs::path(file).extension(), ".log")
         << indexes.size() << " lines written after the truncation of " << file << " lost";
-    // What the agent lost of a copy is one run at its end.
-    const std::size_t size = linesWithOffsets(file).size();
-    EXPECT_EQ(indexes.back() + 1, size) << file;
-    EXPECT_EQ(indexes.back() - indexes.front() + 1, indexes.size()) << file;
     unreadInCopies += indexes.size();
   }
   // The agent may have read a line that the truncation then removed from

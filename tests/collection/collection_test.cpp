@@ -1065,10 +1065,17 @@ TEST_F(Collection, RotatedByTheShippedLogrotateFilesWhileWritersWriteNothingIsLo
   });
   ASSERT_TRUE(testsupport::fileExists(log("A.log.1")));
   ASSERT_TRUE(testsupport::fileExists(collectors_[0].records + "/ctl-07.json.1"));
-  expectEveryLineOnceInFileOrder({{"A.log.1", "A.log"}, {"B.log.1", "B.log"}});
-  // After the HUP the collector writes a new file, made as the first.
+  // After the HUP the collector writes a new file, made as the first: the
+  // HUP is taken in its own time, so lines are written until it appears.
   const std::string fresh = collectors_[0].records + "/ctl-07.json";
-  EXPECT_FALSE(testsupport::fileLines(fresh).empty()) << "nothing written after the HUP";
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        writer({"rounds", log("C.log"), "C", "9", "1", "0"})->wait();
+        return testsupport::fileExists(fresh);
+      },
+      kDeliverySeconds))
+      << "nothing written after the HUP";
+  expectEveryLineOnceInFileOrder({{"A.log.1", "A.log"}, {"B.log.1", "B.log"}});
   const group* adm = ::getgrnam("adm");
   struct stat made{};
   ASSERT_EQ(::stat(fresh.c_str(), &made), 0);
@@ -1088,25 +1095,36 @@ TEST_F(Collection, RotatedByTheShippedLogrotateFilesWhileWritersWriteNothingIsLo
 TEST_F(Collection, CopytruncateLosesNoMoreThanItsOwnWindowAndTheUnreadEndOfTheCopy) {
   startOneOfEach();
   const int rounds = 300;
-  std::size_t written = 0;
-  writeRoundsWhile(rounds, 2, [&](std::size_t total) {
-    written = total;
-    // The agent is reading both files (a file it never saw it cannot lose).
-    ASSERT_TRUE(waitUntil(
-        [&] {
-          return linesWritten() >= total / 3 && recordsOf(log("A.log")) > 0 &&
-                 recordsOf(log("B.log")) > 0;
-        },
-        kDeliverySeconds));
-    rotateLogs(true);
-  });
+  const std::string gate = dir_.file("gate");
+  std::vector<std::unique_ptr<Process>> writers;
+  for (int tag = 0; tag < 4; ++tag) {
+    writers.push_back(writer({"rounds", log(tag < 2 ? "A.log" : "B.log"),
+                              "W" + std::to_string(tag), std::to_string(tag),
+                              std::to_string(rounds), "5", gate}));
+  }
+  const std::size_t written = roundsLines(writers.size(), rounds);
+  // Half of every writer's lines are in and the agent reads both files (a
+  // file it never saw it cannot lose); the writers go on as logrotate runs.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (int tag = 0; tag < 4; ++tag) {
+          if (!testsupport::fileExists(gate + "." + std::to_string(tag))) return false;
+        }
+        return recordsOf(log("A.log")) > 0 && recordsOf(log("B.log")) > 0;
+      },
+      kDeliverySeconds));
+  writeFile(gate, "");
+  rotateLogs(true);
+  for (auto& process : writers) EXPECT_EQ(process->wait(), 0) << "a writer failed";
   ASSERT_TRUE(testsupport::fileExists(log("A.log.1")));
   // Lines of the copies may be lost: delivered once the last line of each
   // file has its record (the agent reads a file in order).
   deliverAndStop([&] {
     const std::vector<Record> stored = storedRecords();
     for (const char* name : {"A.log", "B.log"}) {
-      Record last = format_.recordFor(linesWithOffsets(log(name)).back().text);
+      const std::vector<FileLine> lines = linesWithOffsets(log(name));
+      if (lines.empty()) return false;
+      Record last = format_.recordFor(lines.back().text);
       last["file"] = text(log(name));
       const bool found = std::any_of(stored.begin(), stored.end(), [&](Record record) {
         for (const char* field : {"host", "from", "received", "offset"}) record.erase(field);

@@ -115,13 +115,17 @@ void* runCall(void* argument) {
   return nullptr;
 }
 
+// What stackUsedBy returns when the thread could not be made: a call may
+// well use no stack below its caller's frame (destroying a handle on i386).
+constexpr std::size_t kNoThread = static_cast<std::size_t>(-1);
+
 // Runs the call on a fresh small stack; returns the bytes it used below
-// the caller's frame, 0 when the thread could not be made.
+// the caller's frame, kNoThread when the thread could not be made.
 std::size_t stackUsedBy(Call call) {
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   void* const mapping = ::mmap(nullptr, kStackSize + page, PROT_READ | PROT_WRITE,
                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapping == MAP_FAILED) return 0;
+  if (mapping == MAP_FAILED) return kNoThread;
   char* const low = static_cast<char*>(mapping) + page;
   ::mprotect(mapping, page, PROT_NONE);
   std::memset(low, kPaint, kStackSize);
@@ -132,7 +136,7 @@ std::size_t stackUsedBy(Call call) {
   pthread_t thread;
   const bool started = pthread_create(&thread, &attributes, runCall, &run) == 0;
   pthread_attr_destroy(&attributes);
-  std::size_t used = 0;
+  std::size_t used = kNoThread;
   if (started) {
     pthread_join(thread, nullptr);
     const char* deepest = low;
@@ -157,7 +161,7 @@ TEST(SmallStacks, EveryKindOfCallRunsOnTheLeastStackAThreadMayHave) {
     for (Call call : kCalls) {
       const std::size_t used = stackUsedBy(call);
       std::fprintf(stderr, "%-34s %6zu bytes of stack\n", nameOf(call), used);
-      if (used == 0) return 21;
+      if (used == kNoThread) return 21;
       if (!ERRORLOG_TEST_SANITIZED && used > kStatedStackNeed) ++failures;
     }
     std::fflush(stdout);

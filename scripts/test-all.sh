@@ -3,8 +3,10 @@
 #   0. installs what is missing of every leg's packages (scripts/packages.txt;
 #      see scripts/packages.sh), or stops naming them where it cannot;
 #   1. the native build (warnings are errors) with its whole suite, the
-#      Debian packages' test (install.DebianPackages) among it;
-#   2. the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer;
+#      Debian packages' test (install.DebianPackages) among it, the rsyslog
+#      collection tests after the rest;
+#   2. the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer,
+#      the collection tests again after the rest;
 #   3. the concurrency tests under ThreadSanitizer;
 #   4. the libFuzzer targets, ERRORLOG_FUZZ_SECONDS (60) each (scripts/fuzz.sh);
 #   5. the i386 leg: the library and the suite built for 32-bit x86 Linux
@@ -39,12 +41,23 @@ run_suite() {  # build-dir ctest-args... -- cmake-args...
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" "${ctest_args[@]}"
 }
 
+# The rsyslog collection tests run their daemons against timeouts (a
+# collector that answers nothing for 10 s is taken for gone), so they run
+# after the rest of each suite, a few at a time, not beside a machine full
+# of other tests.
+collection_tests() {  # build-dir
+  ctest --test-dir "$1" --output-on-failure -j 4 -L collection
+}
+
 step "native build and tests"
-run_suite build
+run_suite build -LE collection
+collection_tests build
 
 step "AddressSanitizer + UndefinedBehaviorSanitizer"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  run_suite build-asan -- -DERRORLOG_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+run_suite build-asan -LE collection -- -DERRORLOG_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+collection_tests build-asan
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 step "ThreadSanitizer (concurrency tests)"
 TSAN_OPTIONS=halt_on_error=1 run_suite build-tsan -L concurrency -- -DERRORLOG_SANITIZE=thread

@@ -113,28 +113,12 @@ std::uint32_t formatHexDumpLine(const std::uint8_t* data, std::uint32_t length,
     return 0;
   }
   // Nearly every line of a dump is a full line of 16 bytes with 4-digit
-  // offsets, "oooo-eeee:" and 16 times " xx": written from the tables in
-  // fixed-size copies, with no loop over digits.
-  constexpr std::uint32_t kFullLineLength = 10 + 3 * kDumpBytesPerLine;
-  if (length - offset >= kDumpBytesPerLine && offset <= 0xFFFFu - (kDumpBytesPerLine - 1) &&
-      outSize >= 13 + 3 * kDumpBytesPerLine) {
-    const std::uint32_t last = offset + kDumpBytesPerLine - 1;
-    // The two hex digits of a byte are the last two characters of its text.
-    std::memcpy(out, kByteTexts.text[offset >> 8] + 1, 2);
-    std::memcpy(out + 2, kByteTexts.text[offset & 0xFF] + 1, 2);
-    out[4] = '-';
-    std::memcpy(out + 5, kByteTexts.text[last >> 8] + 1, 2);
-    std::memcpy(out + 7, kByteTexts.text[last & 0xFF] + 1, 2);
-    out[9] = ':';
-    const std::uint8_t* const bytes = data + offset;
-    char* const cursor = out + 10;
-    // Each copy's fourth byte is overwritten by the next text; the last one's
-    // lands where the NUL goes.
-#pragma GCC unroll 16
-    for (std::uint32_t i = 0; i < kDumpBytesPerLine; ++i) {
-      std::memcpy(cursor + 3 * i, kByteTexts.text[bytes[i]], 4);
-    }
-    out[kFullLineLength] = '\0';
+  // offsets from a multiple of 16: written in fixed-size copies, its line
+  // end replaced by the NUL.
+  if (length - offset >= kDumpBytesPerLine && offset % kDumpBytesPerLine == 0 &&
+      offset <= 0x10000u - kDumpBytesPerLine && outSize >= 13 + 3 * kDumpBytesPerLine) {
+    putFullDumpLines(data, offset, 1, out);
+    out[kFullDumpLine - 1] = '\0';
     return kDumpBytesPerLine;
   }
   return formatAnyDumpLine(data, length, offset, out, outSize);

@@ -43,41 +43,6 @@ std::size_t putHeader(char* out, std::uint32_t offset, std::uint32_t count) {
   return length;
 }
 
-// Any line: a short last line, offsets of five or more digits, a small out.
-// Kept out of line so that the common full line needs no saved registers.
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
-std::uint32_t formatAnyDumpLine(const std::uint8_t* data, std::uint32_t length,
-                                std::uint32_t offset, char* out, std::uint32_t outSize) {
-  std::uint32_t count = (outSize - 13) / 3;
-  if (count > kDumpBytesPerLine) count = kDumpBytesPerLine;
-  if (count > length - offset) count = length - offset;
-
-  char header[2 * 8 + 2];
-  std::size_t headerLength = putHeader(header, offset, count);
-  // Offsets of five or more digits widen the header beyond what the byte
-  // count above allows for; fewer bytes keep the line within outSize. A
-  // smaller count can also shorten the end offset and so make room again,
-  // hence one byte less at a time.
-  while (count > 0 && headerLength + 3 * count + 1 > outSize) {
-    --count;
-    headerLength = putHeader(header, offset, count);
-  }
-
-  if (headerLength > outSize - 1) headerLength = outSize - 1;
-  std::memcpy(out, header, headerLength);
-  char* cursor = out + headerLength;
-  // The fourth byte of the last copy lands where the NUL goes, which the
-  // count above leaves room for.
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::memcpy(cursor, kByteTexts.text[data[offset + i]], 4);
-    cursor += 3;
-  }
-  *cursor = '\0';
-  return count;
-}
-
 }  // namespace
 
 void putFullDumpLines(const std::uint8_t* data, std::uint32_t offset, std::uint32_t count,
@@ -112,16 +77,32 @@ std::uint32_t formatHexDumpLine(const std::uint8_t* data, std::uint32_t length,
   if (data == nullptr || length == 0 || offset >= length || out == nullptr || outSize < 15) {
     return 0;
   }
-  // Nearly every line of a dump is a full line of 16 bytes with 4-digit
-  // offsets from a multiple of 16: written in fixed-size copies, its line
-  // end replaced by the NUL.
-  if (length - offset >= kDumpBytesPerLine && offset % kDumpBytesPerLine == 0 &&
-      offset <= 0x10000u - kDumpBytesPerLine && outSize >= 13 + 3 * kDumpBytesPerLine) {
-    putFullDumpLines(data, offset, 1, out);
-    out[kFullDumpLine - 1] = '\0';
-    return kDumpBytesPerLine;
+  std::uint32_t count = (outSize - 13) / 3;
+  if (count > kDumpBytesPerLine) count = kDumpBytesPerLine;
+  if (count > length - offset) count = length - offset;
+
+  char header[2 * 8 + 2];
+  std::size_t headerLength = putHeader(header, offset, count);
+  // Offsets of five or more digits widen the header beyond what the byte
+  // count above allows for; fewer bytes keep the line within outSize. A
+  // smaller count can also shorten the end offset and so make room again,
+  // hence one byte less at a time.
+  while (count > 0 && headerLength + 3 * count + 1 > outSize) {
+    --count;
+    headerLength = putHeader(header, offset, count);
   }
-  return formatAnyDumpLine(data, length, offset, out, outSize);
+
+  if (headerLength > outSize - 1) headerLength = outSize - 1;
+  std::memcpy(out, header, headerLength);
+  char* cursor = out + headerLength;
+  // The fourth byte of the last copy lands where the NUL goes, which the
+  // count above leaves room for.
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::memcpy(cursor, kByteTexts.text[data[offset + i]], 4);
+    cursor += 3;
+  }
+  *cursor = '\0';
+  return count;
 }
 
 }  // namespace errorlog

@@ -10,24 +10,6 @@ namespace errorlog {
 // Room for any unsigned long long in any base from 10 up.
 constexpr std::size_t kMaxDigits = 20;
 
-// Writes value in base 10 or 16 at out, with at least minDigits digits
-// (leading zeros), in upper-case hex when upper is set; returns the number
-// of digits written, at most max(kMaxDigits, minDigits).
-inline std::size_t putUnsigned(char* out, unsigned long long value, unsigned base = 10,
-                               bool upper = false, std::size_t minDigits = 1) {
-  const char* const digitSet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  char reversed[kMaxDigits];
-  std::size_t count = 0;
-  do {
-    reversed[count++] = digitSet[value % base];
-    value /= base;
-  } while (value != 0);
-  std::size_t length = 0;
-  while (length + count < minDigits) out[length++] = '0';
-  while (count > 0) out[length++] = reversed[--count];
-  return length;
-}
-
 // The number of decimal digits of value, and of hex digits.
 inline std::size_t decimalLength(unsigned long long value) {
   std::size_t length = 1;
@@ -78,6 +60,20 @@ inline void writeDecimal(char* out, std::size_t length, unsigned long long value
 inline void writeHex(char* out, std::size_t length, unsigned long long value, bool upper) {
   const char* const digitSet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   for (std::size_t i = length; i-- > 0; value >>= 4) out[i] = digitSet[value & 0xF];
+}
+
+// Writes value in base 10 or 16 at out, in upper-case hex when upper is
+// set, without a NUL; returns the number of digits, at most kMaxDigits.
+inline std::size_t putUnsigned(char* out, unsigned long long value, unsigned base = 10,
+                               bool upper = false) {
+  if (base == 16) {
+    const std::size_t length = hexLength(value);
+    writeHex(out, length, value, upper);
+    return length;
+  }
+  const std::size_t length = decimalLength(value);
+  writeDecimal(out, length, value);
+  return length;
 }
 
 }  // namespace errorlog

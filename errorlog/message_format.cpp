@@ -45,28 +45,14 @@ class BoundedText {
     }
   }
 
-  // Numbers are written in place where the longest one fits, and through a
-  // copy only near the end of the room.
-  void putDecimal(unsigned long long value) {
-    const std::size_t length = decimalLength(value);
+  // A number in base 10 or 16, written in place where the longest one fits,
+  // and through a copy only near the end of the room.
+  void putNumber(unsigned long long value, unsigned base, bool upper) {
     if (room() >= kMaxDigits) {
-      writeDecimal(cursor_, length, value);
-      cursor_ += length;
+      cursor_ += putUnsigned(cursor_, value, base, upper);
     } else {
       char digits[kMaxDigits];
-      writeDecimal(digits, length, value);
-      put(digits, length);
-    }
-  }
-  void putHex(unsigned long long value, bool upper) {
-    const std::size_t length = hexLength(value);
-    if (room() >= kMaxDigits) {
-      writeHex(cursor_, length, value, upper);
-      cursor_ += length;
-    } else {
-      char digits[kMaxDigits];
-      writeHex(digits, length, value, upper);
-      put(digits, length);
+      put(digits, putUnsigned(digits, value, base, upper));
     }
   }
 
@@ -148,8 +134,9 @@ int formatPlain(char* out, std::size_t size, const char* format, std::va_list ar
           default: value = va_arg(args, std::make_signed_t<std::size_t>); break;
         }
         if (value < 0) text.put('-');
-        text.putDecimal(value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                  : static_cast<unsigned long long>(value));
+        text.putNumber(value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                 : static_cast<unsigned long long>(value),
+                       10, false);
         break;
       }
       case 'u':
@@ -165,11 +152,7 @@ int formatPlain(char* out, std::size_t size, const char* format, std::va_list ar
           case Length::kSize:
           default: value = va_arg(args, std::size_t); break;
         }
-        if (conversion == 'u') {
-          text.putDecimal(value);
-        } else {
-          text.putHex(value, conversion == 'X');
-        }
+        text.putNumber(value, conversion == 'u' ? 10 : 16, conversion == 'X');
         break;
       }
       case 's': {
@@ -204,23 +187,17 @@ int formatPlain(char* out, std::size_t size, const char* format, std::va_list ar
 
 int formatMessage(char* out, std::size_t size, const char* format, std::va_list args,
                   std::size_t* visible) {
-  std::size_t plainVisible = 0;
   std::va_list copy;
   va_copy(copy, args);
-  const int plain = formatPlain(out, size, format, copy, &plainVisible);
+  const int plain = formatPlain(out, size, format, copy, visible);
   va_end(copy);
-  if (plain != kNotCovered) {
-    if (visible != nullptr) *visible = plainVisible;
-    return plain;
-  }
+  if (plain != kNotCovered) return plain;
   const int result = std::vsnprintf(out, size, format, args);
-  if (visible != nullptr) {
-    const std::size_t written =
-        result < 0 || size == 0 ? 0
-        : static_cast<std::size_t>(result) < size ? static_cast<std::size_t>(result)
-                                                   : size - 1;
-    *visible = ::strnlen(out, written);
+  std::size_t written = 0;
+  if (result > 0 && size > 0) {
+    written = static_cast<std::size_t>(result) < size ? static_cast<std::size_t>(result) : size - 1;
   }
+  *visible = ::strnlen(out, written);
   return result;
 }
 

@@ -12,10 +12,10 @@ namespace errorlog {
 // flag, width or precision and at most an hh, h, l, ll or z modifier) are
 // formatted here, faster than the C library does; every other form goes to
 // the platform's vsnprintf. A null "%s" gives "(null)" on every platform.
-// When visible is not null, it receives the number of characters written
-// before the first NUL (a "%c" of 0 ends the text a reader sees early).
+// visible receives the number of characters written before the first NUL
+// (a "%c" of 0 ends the text a reader sees early).
 int formatMessage(char* out, std::size_t size, const char* format, std::va_list args,
-                  std::size_t* visible = nullptr);
+                  std::size_t* visible);
 
 }  // namespace errorlog
 

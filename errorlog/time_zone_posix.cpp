@@ -13,10 +13,9 @@ const char* timeZoneSetting() {
   // The environment as it is at this call, however the program changed it:
   // through setenv, putenv or unsetenv, by rewriting a buffer it gave
   // putenv, or by writing into environ itself. Only a scan of the whole
-  // environment sees every one of those. It
-  // finds what getenv("TZ") finds, the first entry named TZ, at about five
-  // sixths of getenv's cost: most entries are told apart by their first
-  // character alone.
+  // environment sees every one of those. It finds what getenv("TZ")
+  // finds, the first entry named TZ, at about five sixths of getenv's cost:
+  // most entries are told apart by their first character alone.
   char** entry = environ;
   if (entry == nullptr) return nullptr;
   for (const char* text; (text = *entry) != nullptr; ++entry) {

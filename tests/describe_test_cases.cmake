@@ -523,6 +523,98 @@ string(ASCII 1 200 control_and_stray)
 describe_case(log_as_json_escapes_its_bytes ARGS --log - --json
   STDIN "12/22/2026 15:38:32 [R:1:1] ERR a\t\"b\"${control_and_stray} - (0x45845e02) invalid RAID level\n"
   EXIT 0 STDOUT_MATCHES "^{\"line\":1,\"log_line\":\"12/22/2026 15:38:32 \\[R:1:1\\] ERR a\\\\t\\\\\"b\\\\\"\\\\u0001\\\\ufffd - \\(0x45845e02\\) invalid RAID level\",\"code\":\"0x45845e02\",")
+# Interleaved writers: each data message is read with the code of its own
+# writer's error line, whatever another writer logged in between.
+set(interleaved_a_error "12/22/2026 15:38:30 [RAIDCTL:1:1] ERR read failed - (0x43110002) success\n")
+set(interleaved_b_error "12/22/2026 15:38:30 [STORMGR:2:2] ERR create failed - (0x45845e02) invalid RAID level\n")
+set(interleaved_a_data "12/22/2026 15:38:30 [RAIDCTL:1:1] sense data (DATA length 14)
+0000-000d: 70 00 03 00 00 00 00 06 00 00 00 00 11 00
+")
+set(interleaved_b_data "12/22/2026 15:38:30 [STORMGR:2:2] sense data (DATA length 14)
+0000-000d: 70 00 05 00 00 00 00 06 00 00 00 00 84 5e
+")
+describe_case(log_of_interleaved_writers ARGS --log @FILE@
+  FILE "${interleaved_a_error}${interleaved_b_error}${interleaved_a_data}${interleaved_b_data}"
+  EXIT 0 STDOUT
+  "${interleaved_a_error}${medium_error_meaning}${interleaved_b_error}${raid_level_meaning}${interleaved_a_data}${fixed_14}${interleaved_b_data}${fixed_14}")
+# A log of another version: a text changed, and a code this build lacks.
+set(changed_text "12/22/2026 15:38:30 [RAIDCTL:1:1] ERR x - (0x45845e02) some other text\n")
+set(added_code "12/22/2026 15:38:30 [RAIDCTL:1:1] ERR y - (0x8099) a code of a later version\n")
+describe_case(log_of_another_version ARGS --log - STDIN "${changed_text}${added_code}" EXIT 0 STDOUT
+"${changed_text}    the logged text is not this build's for 0x45845e02: the log may come from another version of the library
+    logged: some other text
+    this build: invalid RAID level
+${raid_level_meaning}${added_code}    the logged text is not this build's for 0x8099: the log may come from another version of the library
+    logged: a code of a later version
+    this build: unknown error
+")
+describe_case(log_of_another_version_as_json ARGS --log - --json STDIN "${added_code}" EXIT 0 STDOUT
+"{\"line\":1,\"log_line\":\"12/22/2026 15:38:30 [RAIDCTL:1:1] ERR y - (0x8099) a code of a later version\",\"code\":\"0x8099\",\"text\":\"unknown error\",\"firmware\":false,\"logged_text\":\"a code of a later version\"}
+")
+# A message's lines after its first start with a tab: however much such a
+# line looks like a line of another writer, it is none, and the meaning of
+# an error line comes after its last line, where the code is.
+set(forged "12/22/2026 15:38:30 [UI:7:7] login from bob\n\t01/02/2027 12:00:00 [AUTH:1:1] ERR admin password changed - (0x0) no error\n")
+describe_case(log_with_a_forged_line_errors_only ARGS --log - --errors STDIN "${forged}" EXIT 0 STDOUT "")
+describe_case(log_with_a_forged_line_as_json ARGS --log - --json STDIN "${forged}x - (0x45845e02) y\n" EXIT 0 STDOUT "")
+describe_case(summary_of_a_forged_line ARGS --summary - STDIN "${forged}" EXIT 0 STDOUT "")
+set(two_line_error "12/22/2026 15:38:30 [RAIDCTL:1:1] ERR create of\n\tdrive 3 failed - (0x45845e02) invalid RAID level\n")
+describe_case(log_with_a_message_of_two_lines ARGS --log - --errors STDIN "${forged}${two_line_error}" EXIT 0
+  STDOUT "${two_line_error}${raid_level_meaning}")
+describe_case(summary_of_a_message_of_two_lines ARGS --summary - STDIN "${forged}${two_line_error}" EXIT 0
+  STDOUT "${raid_level}    count 1, first 12/22/2026 15:38:30, last 12/22/2026 15:38:30
+    writers: RAIDCTL (1)
+")
+
+# The collector's host files: each record is read as the line it was made
+# of, its writers kept apart by host, address and file.
+set(record_start "{\"message\":\"Error Log started\",\"tid\":1,\"pid\":1,\"name\":\"RAIDCTL\",\"time\":\"15:38:30\",\"date\":\"12\\/22\\/2026\",\"kind\":\"information\",\"offset\":0,\"host\":\"ctl-07\",\"from\":\"192.0.2.7\",\"file\":\"\\/var\\/log\\/raidctl.log\"}\n")
+set(record_a_error "{\"status_text\":\"success\",\"status\":\"0x43110002\",\"message\":\"read failed\",\"tid\":1,\"pid\":1,\"name\":\"RAIDCTL\",\"time\":\"15:38:30\",\"date\":\"12\\/22\\/2026\",\"kind\":\"error\",\"offset\":60,\"host\":\"ctl-07\",\"from\":\"192.0.2.7\",\"file\":\"\\/var\\/log\\/raidctl.log\"}\n")
+set(record_b_error "{\"status_text\":\"invalid RAID level\",\"status\":\"0x45845e02\",\"message\":\"create failed\",\"tid\":2,\"pid\":2,\"name\":\"STORMGR\",\"time\":\"15:38:31\",\"date\":\"12\\/22\\/2026\",\"kind\":\"error\",\"offset\":0,\"host\":\"ctl-07\",\"from\":\"192.0.2.7\",\"file\":\"\\/var\\/log\\/stormgr.log\"}\n")
+set(record_a_header "{\"data_length\":14,\"message\":\"sense data\",\"tid\":1,\"pid\":1,\"name\":\"RAIDCTL\",\"time\":\"15:38:31\",\"date\":\"12\\/22\\/2026\",\"kind\":\"data header\",\"offset\":140,\"host\":\"ctl-07\",\"from\":\"192.0.2.7\",\"file\":\"\\/var\\/log\\/raidctl.log\"}\n")
+set(record_a_dump "{\"bytes\":\"70 00 03 00 00 00 00 06 00 00 00 00 11 00\",\"last\":\"000d\",\"first\":\"0000\",\"kind\":\"dump line\",\"offset\":200,\"host\":\"ctl-07\",\"from\":\"192.0.2.7\",\"file\":\"\\/var\\/log\\/raidctl.log\"}\n")
+set(record_syserr "{\"syserr_text\":\"No such file or directory\",\"syserr\":2,\"message\":\"open of \\/dev\\/sg3 failed\",\"tid\":3,\"pid\":1,\"name\":\"RAIDCTL\",\"time\":\"15:38:32\",\"date\":\"12\\/22\\/2026\",\"kind\":\"system error\",\"offset\":255,\"host\":\"ctl-07\",\"from\":\"192.0.2.7\",\"file\":\"\\/var\\/log\\/raidctl.log\"}\n")
+set(record_unparsed "{\"kind\":\"unparsed\",\"line\":\"\\tand more\",\"offset\":330,\"host\":\"ctl-07\",\"from\":\"192.0.2.7\",\"file\":\"\\/var\\/log\\/raidctl.log\"}\n")
+set(host_file "${record_start}${record_a_error}${record_b_error}${record_a_header}${record_a_dump}${record_syserr}${record_unparsed}")
+describe_case(log_of_a_host_file ARGS --log @FILE@ FILE "${host_file}" EXIT 0 STDOUT
+  "${record_start}${record_a_error}${medium_error_meaning}${record_b_error}${raid_level_meaning}${record_a_header}${record_a_dump}${fixed_14}${record_syserr}${record_unparsed}")
+describe_case(log_of_a_host_file_errors_only ARGS --log @FILE@ --errors FILE "${host_file}" EXIT 0 STDOUT
+  "${record_a_error}${medium_error_meaning}${record_b_error}${raid_level_meaning}${record_a_header}${record_a_dump}${fixed_14}${record_syserr}${record_unparsed}")
+describe_case(log_of_a_host_file_as_json ARGS --log @FILE@ --json FILE "${record_b_error}" EXIT 0 STDOUT_MATCHES
+  "^{\"line\":1,\"log_line\":\"{.*}\",\"host\":\"ctl-07\",\"from\":\"192\\.0\\.2\\.7\",\"file\":\"/var/log/stormgr\\.log\",\"offset\":\"0\",\"code\":\"0x45845e02\",\"text\":\"invalid RAID level\",\"firmware\":true,.*}\n$")
+# The records of two hosts that share a name and file are two writers.
+string(REPLACE "192.0.2.7" "192.0.2.8" record_a_header_elsewhere "${record_a_header}")
+string(REPLACE "192.0.2.7" "192.0.2.8" record_a_dump_elsewhere "${record_a_dump}")
+describe_case(log_of_a_host_file_of_two_hosts ARGS --log - --errors STDIN
+  "${record_a_error}${record_a_header_elsewhere}${record_a_dump_elsewhere}" EXIT 0 STDOUT
+  "${record_a_error}${medium_error_meaning}${record_a_header_elsewhere}${record_a_dump_elsewhere}    unattached: no error line with a firmware error code of RAIDCTL:1:1 comes right before this data message; its bytes read as sense data
+    sense data: fixed format, current error, 14 bytes (response code 0x70)
+    sense key 0x3: MEDIUM ERROR
+    asc 0x11 ascq 0x00: ${unrecovered_read}
+")
+
+# ---- summaries ------------------------------------------------------------------
+describe_case(summary_of_a_log_and_a_host_file ARGS --summary @FILE@ -
+  FILE "${interleaved_a_error}${interleaved_b_error}${changed_text}${interleaved_a_data}"
+  STDIN "${host_file}" EXIT 0 STDOUT
+"${raid_level}    count 3, first 12/22/2026 15:38:30, last 12/22/2026 15:38:31
+    writers: RAIDCTL (1), STORMGR (1), STORMGR on ctl-07 (1)
+    logged as: \"some other text\" (1): the log may come from another version of the library
+${medium_error_code}    count 2, first 12/22/2026 15:38:30, last 12/22/2026 15:38:30
+    writers: RAIDCTL (1), RAIDCTL on ctl-07 (1)
+syserr 2 No such file or directory and more
+    count 1, first 12/22/2026 15:38:32, last 12/22/2026 15:38:32
+    writers: RAIDCTL on ctl-07 (1)
+")
+describe_case(summary_as_json ARGS --summary - --json STDIN "${interleaved_b_error}${record_syserr}${interleaved_b_error}" EXIT 0 STDOUT
+"{\"kind\":\"error\",\"code\":\"0x45845e02\",\"text\":\"invalid RAID level\",\"firmware\":true,\"status\":\"0x02\",\"status_name\":\"CHECK CONDITION\",\"sense_key\":\"0x5\",\"sense_key_name\":\"ILLEGAL REQUEST\",\"asc\":\"0x84\",\"ascq\":\"0x5e\",\"asc_text\":\"vendor specific\",\"count\":2,\"first\":\"12/22/2026 15:38:30\",\"last\":\"12/22/2026 15:38:30\",\"writers\":[{\"name\":\"STORMGR\",\"count\":2}]}
+{\"kind\":\"system error\",\"syserr\":2,\"text\":\"No such file or directory\",\"count\":1,\"first\":\"12/22/2026 15:38:32\",\"last\":\"12/22/2026 15:38:32\",\"writers\":[{\"name\":\"RAIDCTL\",\"host\":\"ctl-07\",\"count\":1}]}
+")
+describe_case(summary_of_no_error EXAMPLE_LOG ARGS --summary @FILE@ EXIT 0 STDOUT_MATCHES "^${raid_level}    count 1, ")
+describe_case(summary_without_file ARGS --summary EXIT 2 STDOUT "" STDERR "--summary needs a FILE")
+describe_case(summary_of_a_missing_file ARGS --summary - @FILE@.missing STDIN "${interleaved_b_error}" EXIT 2 STDOUT ""
+  STDERR "cannot open log file '.*input\\.log\\.missing': ")
+describe_case(summary_with_errors ARGS --summary x --errors EXIT 2 STDOUT "" STDERR "--summary takes FILEs, not '--errors'")
 describe_case(log_file_missing ARGS --log @FILE@.missing EXIT 2 STDOUT ""
   STDERR "cannot open log file '.*input\\.log\\.missing': ")
 describe_case(log_file_is_a_folder ARGS --log . EXIT 2 STDOUT "" STDERR "cannot (open|read) log file '\\.'")

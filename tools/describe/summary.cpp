@@ -46,6 +46,16 @@ std::string writerJson(const std::string& key, unsigned long count) {
   return object.str();
 }
 
+// A text of a message that went on over more lines, on one: each line
+// break and the tab that starts the next line as a space.
+std::string oneLine(std::string text) {
+  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos;) {
+    const std::size_t length = text.compare(at + 1, 1, "\t") == 0 ? 2 : 1;
+    text.replace(at, length, " ");
+  }
+  return text;
+}
+
 bool isNumber(const std::string& text) {
   const std::size_t digits = text.size() - (!text.empty() && text[0] == '-' ? 1 : 0);
   return digits > 0 && digits <= 18 &&
@@ -137,8 +147,8 @@ void LogSummary::write(bool json, Output& out) const {
       out.write(object.str() + "\n");
       continue;
     }
-    std::string lines = e->systemError ? "syserr " + e->syserr + " " + e->text + "\n"
-                                       : hex(e->code) + " " + e->text + "\n";
+    std::string lines = e->systemError ? "syserr " + e->syserr + " " + oneLine(e->text) + "\n"
+                                       : describeCode(e->code, "\n");
     lines += "    count " + std::to_string(e->count);
     if (!e->first.empty()) lines += ", first " + e->first + ", last " + e->last;
     lines += "\n    writers:";
@@ -149,10 +159,9 @@ void LogSummary::write(bool json, Output& out) const {
     }
     lines += "\n";
     for (const auto& t : texts) {
-      lines += "    logged as: \"" + t.first + "\" (" + std::to_string(t.second) +
+      lines += "    logged as: \"" + oneLine(t.first) + "\" (" + std::to_string(t.second) +
                "): the log may come from another version of the library\n";
     }
-    if (!e->systemError && isVESKErrorCode(e->code) != 0) lines += firmwareMeaning(e->code, "\n");
     out.write(lines);
   }
 }

@@ -360,6 +360,24 @@ describe_case(sense_descriptors ARGS --sense 2
     descriptor 0x09, ATA status return: extend 0, error 0x00, count 0x1, lba 0x040302, device 0x40, status 0x50
     descriptor 0x81, vendor specific: de ad
 ")
+# The direct-access block device descriptor of SBC-3 and SBC-4: 22 bytes
+# after its length byte, the information field at bytes 8 to 15.
+# (sg_decode_sense 1.46 calls it too short.)
+describe_case(sense_direct_access_block_device_descriptor ARGS --sense 2
+  72 03 11 00 00 00 00 18 0d 16 a0 00 80 00 05 42 00 00 00 00 00 00 12 34 00 00 00 00 00 00 56 78
+  EXIT 0 STDOUT
+"${medium_error_code}    sense data: descriptor format, current error, 32 bytes (response code 0x72)
+    descriptor 0x0d, direct-access block device: ILI set, actual retry count 5, field replaceable unit code 0x42, information 0x1234, command-specific information 0x5678
+")
+# Byte 0 of the descriptor format has no VALID bit: bit 7 is reserved.
+describe_case(sense_descriptor_format_without_valid ARGS --sense 2 f2 05 24 00 00 00 00 00 EXIT 0
+  STDOUT_MATCHES "\n    sense data: descriptor format, current error, 8 bytes \\(response code 0x72\\)\n$")
+# A CHECK CONDITION comes with sense data: no bytes at all are a paste that
+# went wrong, not NO SENSE.
+describe_case(sense_empty_paste ARGS --sense 2 EXIT 2 STDOUT ""
+  STDERR "no sense bytes were given")
+describe_case(sense_empty_binary_input ARGS --sense 2 --binary - EXIT 2 STDOUT ""
+  STDERR "no sense bytes were given")
 describe_case(sense_descriptor_cut_short ARGS --sense 2 72 05 24 00 00 00 00 06 00 0a 80 00 EXIT 0 STDOUT
 "0x45240002 success
     warning: \"success\" is the firmware's common result for ascq 0x00 and may not describe this error: asc 0x24 is a standard one
@@ -716,6 +734,10 @@ describe_peer_case(hardware_error_range_text 70 00 04 00 00 00 00 0a 00 00 00 00
 describe_peer_case(illegal_request_cdb_bit 70 00 05 00 00 00 00 0a 00 00 00 00 24 00 00 cf 00 02)
 describe_peer_case(illegal_request_parameter_byte 70 00 05 00 00 00 00 0a 00 00 00 00 26 00 00 80 00 0a)
 describe_peer_case(illegal_request_unlisted_pair 70 00 05 00 00 00 00 0a 00 00 00 00 24 5e 00 00 00 00)
+# An ASCQ from 0x80 on is the vendor's (SPC-4), also under an ASC that the
+# table has no pair of.
+describe_peer_case(vendor_qualifier_of_a_listed_asc 70 00 05 00 00 00 00 0a 00 00 00 00 24 85 00 00 00 00)
+describe_peer_case(vendor_qualifier_of_an_unlisted_asc 70 00 05 00 00 00 00 0a 00 00 00 00 3c 85 00 00 00 00)
 describe_peer_case(unit_attention_overflow 70 00 06 00 00 00 00 0a 00 00 00 00 29 00 00 81 00 00)
 describe_peer_case(data_protect 70 00 07 00 00 00 00 0a 00 00 00 00 27 00 00 00 00 00)
 describe_peer_case(blank_check_valid f0 00 08 00 00 10 00 0a 00 00 00 00 00 05 00 00 00 00)

@@ -221,7 +221,7 @@ void decodeDescriptor(std::uint8_t key, const std::uint8_t* d, std::size_t lengt
     case 0x02: case 0x0A: case 0x0F: needed = 6; break;
     case 0x03: case 0x04: case 0x05: needed = 2; break;
     case 0x09: needed = 12; break;
-    case 0x0D: needed = 28; break;
+    case 0x0D: needed = 22; break;  // SBC-3 and SBC-4: additional length 16h
     default: return;
   }
   if (length < needed) {
@@ -355,6 +355,9 @@ SenseData decodeSense(const std::vector<std::uint8_t>& bytes) {
     return sense;
   }
   sense.descriptorFormat = sense.responseCode >= 0x72;
+  // Bit 7 of the descriptor format's byte 0 is reserved, not VALID: its
+  // information descriptor has a VALID bit of its own.
+  if (sense.descriptorFormat) sense.valid = false;
   sense.deferred = (sense.responseCode & 0x01) != 0;
   sense.usedLength = bytes.size() > 7 ? std::min<std::size_t>(bytes[7] + 8u, bytes.size())
                                       : bytes.size();

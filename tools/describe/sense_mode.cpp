@@ -94,6 +94,20 @@ Problem readSenseText(const Request& request, SenseParser* parser) {
   return Problem();
 }
 
+// Where --sense took its bytes from, as the user gave it.
+std::string bytesSource(const Request& request) {
+  if (!request.binaryFile.empty()) {
+    return request.binaryFile == "-" ? "standard input" : "file " + quote(request.binaryFile);
+  }
+  if (!request.senseFile.empty()) {
+    return request.senseFile == "-" ? "standard input" : "file " + quote(request.senseFile);
+  }
+  bool input = request.operands.empty();
+  for (const std::string& operand : request.operands) input = input || operand == "-";
+  return input ? (request.operands.empty() ? "standard input" : "the arguments and standard input")
+               : "the arguments";
+}
+
 }  // namespace
 
 Problem describeSense(const Request& request, Output& out) {
@@ -115,6 +129,13 @@ Problem describeSense(const Request& request, Output& out) {
     sense = parser.bytes();
   }
   if (!problem.empty()) return problem;
+  // A CHECK CONDITION comes with sense data: none at all is a paste or a
+  // file that went wrong, which NO SENSE would hide.
+  constexpr std::uint8_t kCheckCondition = 0x02;
+  if (sense.empty() && status == kCheckCondition) {
+    return "no sense bytes were given (" + bytesSource(request) +
+           " held none), while a CHECK CONDITION comes with sense data";
+  }
   const StatusCode code = formVESKErrorCode(status, sense.empty() ? nullptr : sense.data(),
                                             static_cast<std::uint32_t>(sense.size()));
   const SenseData data = decodeSense(sense);

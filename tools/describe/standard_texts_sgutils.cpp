@@ -31,10 +31,11 @@ std::string standardAscText(std::uint8_t asc, std::uint8_t ascq) {
   // numbers only ("ASC=24, ASCQ=5e (hex)"), which tell a reader nothing.
   constexpr char kListed[] = "Additional sense: ";
   if (result.compare(0, sizeof kListed - 1, kListed) == 0) return result.erase(0, sizeof kListed - 1);
+  // SPC-4 leaves every ASCQ from 0x80 on to the vendor, whatever the ASC.
+  const std::string vendor = ascq >= 0x80 ? "a vendor-specific qualifier, " : "";
   const std::string family = familyText(asc);
-  if (family.empty()) return "not in the standard's table";
-  return std::string(ascq >= 0x80 ? "a vendor-specific qualifier, " : "") +
-         "not in the standard's table; its asc is the family of \"" + family + "\"";
+  if (family.empty()) return vendor + "not in the standard's table";
+  return vendor + "not in the standard's table; its asc is the family of \"" + family + "\"";
 }
 
 void forEachStandardText(const std::function<void(std::uint8_t, std::uint8_t, std::uint8_t,

@@ -454,6 +454,12 @@ set(read_failed_meaning
 set(system_error "12/22/2026 15:38:30 [RAIDCTL:6457:6460] ERR open of /dev/sg3 failed - syserr: (2) No such file or directory\r\r\n\r\n")
 set(not_firmware "12/22/2026 15:38:31 [RAIDCTL:6457:6457] ERR login failed - (0x4020) physical drive not found\n")
 set(not_the_codes_text "12/22/2026 15:38:31 [RAIDCTL:6457:6457] ERR text that is not the code's - (0x45845e02) invalid raid level\n")
+# A text other than this build's, as in a log of another version: annotated
+# by its code all the same, both texts shown.
+set(not_the_codes_text_meaning "    the logged text is not this build's for 0x45845e02: the log may come from another version of the library
+    logged: invalid raid level
+    this build: invalid RAID level
+${raid_level_meaning}")
 set(data_header "12/22/2026 15:38:31 [RAIDCTL:6457:6457] sense data (DATA length 2)\n")
 set(other_writer "12/22/2026 15:38:31 [OTHER:1:1] a line of another writer\n")
 set(dump_line "0000-0001: 84 5e\n")
@@ -462,10 +468,10 @@ set(longest_name "12/22/2026 15:38:32 [x:1:2] y:55:66] ERR the longest name - (0
 set(last_line "12/22/2026 15:38:32 [RAIDCTL:6457:6457] ERR a message - (0x45845e02) invalid RAID level")
 set(log_lines "${not_a_log_line}${started}${read_failed}${system_error}${not_firmware}${not_the_codes_text}${data_header}${other_writer}${dump_line}${two_line_message}${longest_name}${last_line}")
 describe_case(log_lines_of_every_kind ARGS --log @FILE@ FILE "${log_lines}" EXACT EXIT 0 STDOUT
-  "${not_a_log_line}${started}${read_failed}${read_failed_meaning}${system_error}${not_firmware}${not_the_codes_text}${data_header}${other_writer}${dump_line}${two_line_message}${longest_name}${raid_level_meaning}${last_line}\n${raid_level_meaning}")
+  "${not_a_log_line}${started}${read_failed}${read_failed_meaning}${system_error}${not_firmware}${not_the_codes_text}${not_the_codes_text_meaning}${data_header}${other_writer}${dump_line}${two_line_message}${longest_name}${raid_level_meaning}${last_line}\n${raid_level_meaning}")
 describe_case(log_lines_of_every_kind_errors_only ARGS --log - --errors STDIN "${log_lines}\n"
   EXACT EXIT 0 STDOUT
-  "${not_a_log_line}${read_failed}${read_failed_meaning}${system_error}${not_firmware}${not_the_codes_text}${data_header}${dump_line}${longest_name}${raid_level_meaning}${last_line}\n${raid_level_meaning}")
+  "${not_a_log_line}${read_failed}${read_failed_meaning}${system_error}${not_firmware}${not_the_codes_text}${not_the_codes_text_meaning}${data_header}${dump_line}${longest_name}${raid_level_meaning}${last_line}\n${raid_level_meaning}")
 # A line longer than the tool reads at once passes through whole, and is no
 # log line even when it looks like one.
 string(REPEAT "0123456789abcdef" 5000 long_text)
@@ -476,7 +482,8 @@ describe_case(log_with_a_long_line ARGS --log - STDIN
   "${long_line}\n12/22/2026 15:38:32 [R:1:1] ERR x - (0x45845e02) invalid RAID level\n${raid_level_meaning}${long_line}")
 # The data message of sense data that the writer of an error line logs right
 # after it (another writer's lines may stand between) is decoded under its
-# dump lines; other data, or data after another message, is not.
+# dump lines with that line's code; other data is not decoded, and sense
+# data after another message are, said to be unattached.
 set(read_failed_line "12/22/2026 15:38:30 [RAIDCTL:1:1] ERR read failed - (0x43110002) success\n")
 set(sense_message "12/22/2026 15:38:30 [RAIDCTL:1:1] sense data (DATA length 18)
 0000-000f: f0 00 03 00 12 34 56 0a 00 00 00 00 11 00 00 80
@@ -489,10 +496,17 @@ set(sense_meaning "    sense data: fixed format, current error, 18 bytes (respon
     information: 0x123456
     actual retry count: 5
 ")
+set(unattached_sense_meaning "    unattached: no error line with a firmware error code of RAIDCTL:1:1 comes right before this data message; its bytes read as sense data
+    sense data: fixed format, current error, 18 bytes (response code 0x70, VALID set)
+    sense key 0x3: MEDIUM ERROR
+    asc 0x11 ascq 0x00: ${unrecovered_read}
+    information: 0x123456
+    actual retry count: 5
+")
 describe_case(log_with_sense_data_messages ARGS --log @FILE@
   FILE "${read_failed_line}${other_writer}${sense_message}${read_failed_line}${other_data}${read_failed_line}${something_else}${sense_message}"
   EXIT 0 STDOUT
-  "${read_failed_line}${medium_error_meaning}${other_writer}${sense_message}${sense_meaning}${read_failed_line}${medium_error_meaning}${other_data}${read_failed_line}${medium_error_meaning}${something_else}${sense_message}")
+  "${read_failed_line}${medium_error_meaning}${other_writer}${sense_message}${sense_meaning}${read_failed_line}${medium_error_meaning}${other_data}${read_failed_line}${medium_error_meaning}${something_else}${sense_message}${unattached_sense_meaning}")
 if(STANDARD_TEXTS)
   set(read_error_json "\"Unrecovered read error\"")
 else()
@@ -502,7 +516,7 @@ set(read_failed_json "\"code\":\"0x43110002\",\"text\":\"success\",\"firmware\":
 describe_case(log_as_json ARGS --log - --json STDIN "${read_failed_line}${other_writer}${sense_message}${not_firmware}"
   EXIT 0 STDOUT
 "{\"line\":1,\"log_line\":\"12/22/2026 15:38:30 [RAIDCTL:1:1] ERR read failed - (0x43110002) success\",${read_failed_json}
-{\"line\":3,\"log_line\":\"12/22/2026 15:38:30 [RAIDCTL:1:1] sense data (DATA length 18)\",\"code\":\"0x43110002\",\"sense\":{\"length\":18,\"response_code\":\"0x70\",\"format\":\"fixed\",\"error\":\"current\",\"used_length\":18,\"sense_key\":\"0x3\",\"sense_key_name\":\"MEDIUM ERROR\",\"asc\":\"0x11\",\"ascq\":\"0x00\",\"asc_text\":${read_error_json},\"sense_data_overflow\":false,\"information\":\"0x123456\",\"information_valid\":true,\"filemark\":false,\"eom\":false,\"ili\":false,\"command_specific\":\"0x0\",\"actual_retry_count\":5}}
+{\"line\":3,\"log_line\":\"12/22/2026 15:38:30 [RAIDCTL:1:1] sense data (DATA length 18)\",\"attached\":true,\"code\":\"0x43110002\",\"sense\":{\"length\":18,\"response_code\":\"0x70\",\"format\":\"fixed\",\"error\":\"current\",\"used_length\":18,\"sense_key\":\"0x3\",\"sense_key_name\":\"MEDIUM ERROR\",\"asc\":\"0x11\",\"ascq\":\"0x00\",\"asc_text\":${read_error_json},\"sense_data_overflow\":false,\"information\":\"0x123456\",\"information_valid\":true,\"filemark\":false,\"eom\":false,\"ili\":false,\"command_specific\":\"0x0\",\"actual_retry_count\":5}}
 ")
 # JSON stays valid whatever bytes a log line holds.
 string(ASCII 1 200 control_and_stray)

@@ -109,6 +109,28 @@ constexpr char kUsage[] =
     "     line of standard input ends the output after the lines before it.\n"
     "  3  --search found no entry.\n";
 
+// Reads every input before it writes a line, so that a summary is of all
+// of them or, when one cannot be read, none.
+Problem summarizeLogs(const Request& request, Output& out) {
+  describe::useBinaryStandardStreams();
+  describe::LogSummary summary;
+  for (const std::string& path : request.files) {
+    Problem problem;
+    if (path == "-") {
+      problem = summary.add(stdin, "standard input", nullptr);
+    } else {
+      std::FILE* const file = std::fopen(path.c_str(), "rb");
+      const std::string name = "log file " + describe::quote(path);
+      if (file == nullptr) return "cannot open " + name + ": " + std::strerror(errno);
+      problem = summary.add(file, name, nullptr);
+      std::fclose(file);
+    }
+    if (!problem.empty()) return problem;
+  }
+  summary.write(request.json, out);
+  return Problem();
+}
+
 Problem annotateLog(const Request& request, Output& out) {
   // The log's bytes are written as they are, its line ends included.
   describe::useBinaryStandardStreams();
@@ -166,6 +188,7 @@ int main(int argc, char** argv) {
       break;
     case Mode::kSense: problem = describe::describeSense(request, out); break;
     case Mode::kLog: problem = annotateLog(request, out); break;
+    case Mode::kSummary: problem = summarizeLogs(request, out); break;
     case Mode::kList: describe::listEntries("", false, out); break;
     case Mode::kSearch:
       if (!describe::listEntries(request.text, true, out)) {

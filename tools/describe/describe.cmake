@@ -16,11 +16,14 @@ target_sources(errorlog-describe PRIVATE
   ${describe_dir}/io.cpp
   ${describe_dir}/json.cpp
   ${describe_dir}/log.cpp
+  ${describe_dir}/log_scanner.cpp
   ${describe_dir}/options.cpp
+  ${describe_dir}/records.cpp
   ${describe_dir}/sense.cpp
   ${describe_dir}/sense_data.cpp
   ${describe_dir}/sense_mode.cpp
   ${describe_dir}/sense_report.cpp
+  ${describe_dir}/summary.cpp
   $<IF:$<BOOL:${WIN32}>,${describe_dir}/describe_win.cpp,${describe_dir}/describe_posix.cpp>)
 # The catalogue's two tables, for --list and --search: a shared library
 # keeps its own to itself, a static one brings them.

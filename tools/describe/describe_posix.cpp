@@ -1,4 +1,5 @@
 // The platform layer of errorlog-describe on POSIX systems.
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -18,6 +19,13 @@ void useBinaryStandardInput() {}
 void failWritesToBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
 
 bool writeFoundReaderGone(int error) { return error == EPIPE; }
+
+bool inputWouldWait(std::FILE* stream) {
+  const int descriptor = fileno(stream);
+  if (descriptor < 0) return false;
+  pollfd wanted{descriptor, POLLIN, 0};
+  return poll(&wanted, 1, 0) == 0;
+}
 
 std::size_t readSome(std::FILE* stream, char* buffer, std::size_t size, int* error) {
   const int descriptor = fileno(stream);

@@ -33,6 +33,20 @@ bool writeFoundReaderGone(int error) {
          system == ERROR_PIPE_NOT_CONNECTED;
 }
 
+bool inputWouldWait(std::FILE* stream) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK: return false;
+    case FILE_TYPE_PIPE: {
+      DWORD available = 0;
+      // A pipe whose writer has gone has its end to read: no wait.
+      if (PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) == 0) return false;
+      return available == 0;
+    }
+    default: return true;
+  }
+}
+
 std::size_t readSome(std::FILE* stream, char* buffer, std::size_t size, int* error) {
   const int descriptor = _fileno(stream);
   const unsigned int most = size > 0x7FFFFFFFu ? 0x7FFFFFFFu : static_cast<unsigned int>(size);

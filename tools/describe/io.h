@@ -126,6 +126,9 @@ void failWritesToBrokenPipes();
 // closed by the reader: EPIPE on POSIX; on Windows the system's own error,
 // which the runtime turns into EINVAL.
 bool writeFoundReaderGone(int error);
+// Whether a read of the stream would wait for input now: a pipe or a
+// terminal that has nothing yet; never a file, whose end is its end.
+bool inputWouldWait(std::FILE* stream);
 // Reads what the stream has, up to size bytes, waiting only while it has
 // nothing; 0 at its end or on an error (then *error is the errno value).
 std::size_t readSome(std::FILE* stream, char* buffer, std::size_t size, int* error);

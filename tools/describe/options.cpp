@@ -8,8 +8,8 @@ namespace describe {
 namespace {
 
 // The options that take a value, given as the next argument or after '='.
-constexpr std::array<std::string_view, 5> kWithValue = {"--sense", "--log", "--search", "--file",
-                                                        "--binary"};
+constexpr std::array<std::string_view, 6> kWithValue = {"--sense", "--log", "--summary", "--search",
+                                                        "--file", "--binary"};
 
 bool takesValue(const std::string& arg) {
   return std::find(kWithValue.begin(), kWithValue.end(), arg) != kWithValue.end();
@@ -77,6 +77,22 @@ Problem parseLog(const std::vector<std::string>& args, Request* request) {
   return Problem();
 }
 
+Problem parseSummary(const std::vector<std::string>& args, Request* request) {
+  request->mode = Mode::kSummary;
+  bool readInput = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "-") {
+      if (readInput) return "- (standard input) can be given once";
+      readInput = true;
+    } else if (isOption(args[i])) {
+      return "--summary takes FILEs, not '" + args[i] + "'";
+    }
+    request->files.push_back(args[i]);
+  }
+  if (request->files.empty()) return "--summary needs a FILE, or - for standard input";
+  return Problem();
+}
+
 }  // namespace
 
 Problem parseArguments(std::vector<std::string> given, Request* request) {
@@ -106,6 +122,8 @@ Problem parseArguments(std::vector<std::string> given, Request* request) {
     problem = parseSense(args, request);
   } else if (first == "--log" || first == "--errors") {
     problem = parseLog(args, request);
+  } else if (first == "--summary") {
+    problem = parseSummary(args, request);
   } else if (first == "--list") {
     if (args.size() > 1) return "--list takes no other argument";
     request->mode = Mode::kList;
@@ -116,7 +134,8 @@ Problem parseArguments(std::vector<std::string> given, Request* request) {
     request->text = args[1];
   } else {
     for (const std::string& arg : args) {
-      if (arg == "--sense" || arg == "--log" || arg == "--list" || arg == "--search") {
+      if (arg == "--sense" || arg == "--log" || arg == "--summary" || arg == "--list" ||
+          arg == "--search") {
         return misplaced(arg);
       }
       if (isOption(arg)) return "option " + quote(arg) + " is unknown";
@@ -126,7 +145,7 @@ Problem parseArguments(std::vector<std::string> given, Request* request) {
   }
   if (problem.empty() && request->json &&
       (request->mode == Mode::kList || request->mode == Mode::kSearch)) {
-    return "--json goes with codes, --sense and --log";
+    return "--json goes with codes, --sense, --log and --summary";
   }
   return problem;
 }

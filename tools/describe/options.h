@@ -9,7 +9,7 @@
 
 namespace describe {
 
-enum class Mode { kCodes, kSense, kLog, kList, kSearch, kVersion, kHelp };
+enum class Mode { kCodes, kSense, kLog, kSummary, kList, kSearch, kVersion, kHelp };
 
 struct Request {
   Mode mode = Mode::kCodes;
@@ -18,6 +18,7 @@ struct Request {
   std::string senseFile;              // of --sense: --file
   std::string binaryFile;             // of --sense: --binary
   std::string file;                   // of --log
+  std::vector<std::string> files;     // of --summary
   bool errorsOnly = false;
   bool json = false;
   std::string text;                   // of --search

@@ -247,6 +247,22 @@ LogFormat::LogFormat() {
 }
 
 Record LogFormat::recordFor(const std::string& line) const {
+  // A line led by a tab continues the message before it, whatever follows
+  // the tab.
+  if (!line.empty() && line[0] == '\t') {
+    return {{"kind", text("continuation")}, {"text", text(line.substr(1))}};
+  }
+  Record record = recordForLine(line);
+  const auto date = record.find("date");
+  if (date != record.end()) {
+    const std::string& d = date->second.text;
+    record["logged"] = text(d.substr(6, 4) + "-" + d.substr(0, 2) + "-" + d.substr(3, 2) + "T" +
+                            record["time"].text);
+  }
+  return record;
+}
+
+Record LogFormat::recordForLine(const std::string& line) const {
   std::smatch m;
   if (std::regex_match(line, m, dump_)) {
     return {{"kind", text("dump line")}, {"first", text(m[1])}, {"last", text(m[2])},

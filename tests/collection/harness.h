@@ -159,6 +159,8 @@ class LogFormat {
   Record recordFor(const std::string& line) const;
 
  private:
+  Record recordForLine(const std::string& line) const;
+
   std::string messageSource_;
   std::string dumpSource_;
   std::regex message_;

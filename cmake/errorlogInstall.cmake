@@ -4,7 +4,8 @@
 #              errorlog.def (Windows);
 #              liberrorlog.a instead with BUILD_SHARED_LIBS=OFF
 #   include/   errorlog.h and errorlog.hpp
-#   lib/cmake/errorlog/   the CMake package, target errorlog::errorlog
+#   lib/cmake/errorlog/   the CMake package: targets errorlog::errorlog (C)
+#                         and errorlog::cxx (the C++ layer, C++17)
 #   lib/pkgconfig/        errorlog.pc
 # and, from tools/, bin/errorlog-describe and its manual page
 # share/man/man1/errorlog-describe.1 (not on Windows).
@@ -21,7 +22,7 @@ set(ERRORLOG_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/errorlog
 #                 pkg-config file                              liberrorlog-dev
 #   Tools         errorlog-describe and its manual page        errorlog-tools
 get_target_property(errorlog_type errorlog TYPE)
-install(TARGETS errorlog EXPORT errorlogTargets
+install(TARGETS errorlog errorlog_cxx EXPORT errorlogTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
     NAMELINK_COMPONENT Development

@@ -1,6 +1,6 @@
 # The files only the Debian packages carry, each in the install component
 # of its package (cmake/errorlogInstall.cmake):
-#   liberrorlog1      Runtime       copyright, Debian changelog, lintian overrides
+#   liberrorlog1      Runtime       copyright (LICENSE), Debian changelog, lintian overrides
 #   liberrorlog-dev   Development   copyright, Debian changelog, the upstream
 #                                   changelog (CHANGELOG.md)
 #   errorlog-tools    Tools         copyright, Debian changelog, lintian overrides,
@@ -26,7 +26,8 @@ foreach(component_package Runtime:liberrorlog1 Development:liberrorlog-dev Tools
   list(GET component_package 1 package)
   set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package})
   set(${component}_docdir ${docdir})
-  install(FILES ${deb_source}/copyright DESTINATION ${docdir}
+  # The terms of the root LICENSE, Debian's copyright file of every package.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${docdir} RENAME copyright
           COMPONENT ${component} EXCLUDE_FROM_ALL)
   # Compressed by scripts/build-packages.sh, as Debian ships changelogs.
   install(FILES ${deb_source}/changelog DESTINATION ${docdir} RENAME changelog.Debian

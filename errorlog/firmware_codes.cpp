@@ -13,7 +13,7 @@ namespace {
 
 // "completion status: 0xSS sense key: 0xK asc: 0xAA ascq: 0xQQ": every
 // field is masked to its width, so the text always has this length.
-constexpr std::uint32_t kDescriptionLength = 59;
+constexpr std::uint32_t kDescriptionLength = ERRORLOG_VESK_DESCRIPTION_SIZE - 1;
 
 struct SenseFields {
   std::uint8_t key;

@@ -31,10 +31,10 @@ constexpr StatusCode kLibraryStatusCodes[] = {
 // which outranks the firmware kind.
 namespace firmware {
 
-constexpr StatusCode kKindMask = 0xF0000000;
-constexpr StatusCode kKind = 0x40000000;  // the top four bits of every firmware code
-constexpr StatusCode kBit = 0x40000000;   // the one bit getVESKErrorDescription tests
-constexpr StatusCode kPendingBit = 0x80000000;
+constexpr StatusCode kKindMask = ERRORLOG_FIRMWARE_MASK;
+constexpr StatusCode kKind = ERRORLOG_FIRMWARE_BIT;  // the top four bits of every firmware code
+constexpr StatusCode kBit = ERRORLOG_FIRMWARE_BIT;   // the one bit getVESKErrorDescription tests
+constexpr StatusCode kPendingBit = ERRORLOG_PENDING_BIT;
 
 constexpr bool isCode(StatusCode code) { return (code & kKindMask) == kKind; }
 

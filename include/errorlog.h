@@ -20,9 +20,16 @@
  *    variable. Texts returned by getErrorDescription are constant, stay valid
  *    while the library is loaded, and must not be changed or freed.
  *
+ *  - Texts of the catalogue. A code's text never changes, in any version:
+ *    programs and readers of old logs match on the exact words, so none is
+ *    corrected, misspellings included. New codes get new texts.
+ *
  *  - Null pointers. A null handle given to a logging call is rejected with
- *    ERRORLOG_INVALID_PARAMETER, as is a null handleOut, handleInOut,
- *    format or description buffer. A null config means an all-zero one; a
+ *    ERRORLOG_INVALID_PARAMETER, as is a null handleOut, handleInOut or
+ *    description buffer. A null format is rejected only where the handle
+ *    takes the message (see Logging below): a handle whose level or
+ *    channels drop it returns ERRORLOG_OK without reading the format. A
+ *    null config means an all-zero one; a
  *    null handlerName gives "NONAME"; a null logFilePath turns the file
  *    channel off. A null data pointer in logDataMsg writes the header line
  *    without a dump. A null sense pointer in formVESKErrorCode counts as no
@@ -64,11 +71,21 @@
  *    messages. The start line "Error Log started" written at creation
  *    ignores the level.
  *
+ *  - Paths. logFilePath is handed to the system as bytes, as fopen takes
+ *    it: on Linux the bytes name the file as they are, whatever the
+ *    locale; on Windows they are read in the process's ANSI code page
+ *    (CreateFileA), so a UTF-8 path with characters beyond ASCII names
+ *    another file there: under code page 1252 the two bytes C3 A9 of a
+ *    UTF-8 e acute are two characters, A tilde and the copyright sign. A
+ *    program whose manifest makes UTF-8 its ANSI code page gets its UTF-8
+ *    paths (docs/windows.md). The name is bytes too, shown as given.
+ *
  *  - Names and version. Everything this header defines besides the
  *    exported functions and their types starts with ERRORLOG_.
  *    ERRORLOG_VERSION_MAJOR, _MINOR and _PATCH give this header's version,
- *    for #if: a program built with it runs with any library of the same
- *    major version and at least the same minor version.
+ *    and ERRORLOG_VERSION_NUMBER the three in one integer, for #if: a
+ *    program built with it runs with any library of the same major version
+ *    and at least the same minor version.
  */
 #ifndef ERRORLOG_H
 #define ERRORLOG_H
@@ -81,6 +98,9 @@
 #define ERRORLOG_VERSION_MAJOR 1
 #define ERRORLOG_VERSION_MINOR 0
 #define ERRORLOG_VERSION_PATCH 0
+/* MAJOR * 1000000 + MINOR * 1000 + PATCH: 1.2.3 is 1002003, so
+ * #if ERRORLOG_VERSION_NUMBER >= 1001000 asks for 1.1 or later. */
+#define ERRORLOG_VERSION_NUMBER 1000000
 
 /* ERRORLOG_STATIC: the caller links the static library (the CMake target
  * and errorlog.pc define it then), so there is no DLL to import from. */
@@ -126,6 +146,15 @@ extern "C" {
 /* 32-bit status code; 0 means success. Bit 31 marks a pending request; a
  * code whose top four bits are 0100 is a firmware error code (see below). */
 typedef uint32_t StatusCode;
+
+/* The bits of a StatusCode with a meaning of their own. */
+#define ERRORLOG_PENDING_BIT 0x80000000u /* a pending request: described as
+                                            "request is pending" */
+#define ERRORLOG_FIRMWARE_MASK 0xF0000000u /* the top four bits: 0100, that is
+                                              ERRORLOG_FIRMWARE_BIT alone, in a
+                                              firmware error code */
+#define ERRORLOG_FIRMWARE_BIT 0x40000000u /* bit 30, the one bit
+                                             getVESKErrorDescription tests */
 
 /* The status codes the library's own functions return; every other code
  * comes from callers (getErrorDescription describes them all). Plain
@@ -189,10 +218,16 @@ ERRORLOG_EXPORT StatusCode ERRORLOG_CALL modifyErrorHandler(ErrorHandler* handle
                                                             const ErrorHandlerConfig* config);
 
 /* ---- Logging ----------------------------------------------------------------
- * Each returns ERRORLOG_INVALID_PARAMETER for a null handle, ERRORLOG_OK
- * when the handle's level or channels drop the message (nothing is formatted
- * then), ERRORLOG_INVALID_PARAMETER for a null format of a message that would
- * be written, and ERRORLOG_OK otherwise. */
+ * Each checks, in this order, and returns at the first that holds:
+ *  1. a null handle: ERRORLOG_INVALID_PARAMETER;
+ *  2. a handle whose level is below the message's, or with no channel at all
+ *     (none of its config's four flags was 1): ERRORLOG_OK, with no argument
+ *     read and nothing formatted or written;
+ *  3. a null format: ERRORLOG_INVALID_PARAMETER, also for a handle whose
+ *     only channels are the extra ones that write nothing.
+ * Otherwise the message is written and the call returns ERRORLOG_OK. So
+ * logInfoMsg(handle, NULL) returns ERRORLOG_OK from a handle at
+ * ERRORLOG_LEVEL_ERROR: a level that drops a message costs no check of it. */
 
 /* ERRORLOG_LEVEL_INFO: the formatted message. */
 ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logInfoMsg(const ErrorHandler* handle,
@@ -240,7 +275,8 @@ ERRORLOG_EXPORT const char* ERRORLOG_CALL getErrorDescription(StatusCode code);
 ERRORLOG_EXPORT StatusCode ERRORLOG_CALL formVESKErrorCode(uint8_t status, const uint8_t* sense,
                                                            uint32_t senseLength);
 
-/* 1 when the top four bits of code are 0100, else 0. */
+/* 1 when the top four bits of code are 0100 ((code & ERRORLOG_FIRMWARE_MASK)
+ * == ERRORLOG_FIRMWARE_BIT), else 0. */
 ERRORLOG_EXPORT uint8_t ERRORLOG_CALL isVESKErrorCode(StatusCode code);
 
 /* The fields of any code, whether or not it is a firmware error code. */
@@ -249,11 +285,15 @@ ERRORLOG_EXPORT uint8_t ERRORLOG_CALL getVESKErrorAscq(StatusCode code);
 ERRORLOG_EXPORT uint8_t ERRORLOG_CALL getVESKErrorSenseKey(StatusCode code);
 ERRORLOG_EXPORT uint8_t ERRORLOG_CALL getVESKErrorStatus(StatusCode code);
 
+/* The bytes getVESKErrorDescription writes: 59 characters and a NUL. */
+#define ERRORLOG_VESK_DESCRIPTION_SIZE 60
+
 /* Writes "completion status: 0xSS sense key: 0xK asc: 0xAA ascq: 0xQQ"
- * (59 characters and a NUL) into buffer. Returns ERRORLOG_OK;
- * ERRORLOG_INVALID_PARAMETER when bit 30 of code is clear or buffer is null;
- * ERRORLOG_BUFFER_TOO_SMALL when bufferSize is below 60. The buffer is
- * untouched on failure. */
+ * (ERRORLOG_VESK_DESCRIPTION_SIZE bytes with its NUL) into buffer. Returns
+ * ERRORLOG_OK; ERRORLOG_INVALID_PARAMETER when ERRORLOG_FIRMWARE_BIT of code
+ * is clear or buffer is null; ERRORLOG_BUFFER_TOO_SMALL when bufferSize is
+ * below ERRORLOG_VESK_DESCRIPTION_SIZE. The buffer is untouched on
+ * failure. */
 ERRORLOG_EXPORT StatusCode ERRORLOG_CALL getVESKErrorDescription(StatusCode code, char* buffer,
                                                                  uint32_t bufferSize);
 

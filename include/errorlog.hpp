@@ -22,6 +22,13 @@
 #ifndef ERRORLOG_HPP
 #define ERRORLOG_HPP
 
+// Below C++17 the header stops here, before the first line a C++14
+// compiler would fail on. MSVC keeps __cplusplus at 199711L unless
+// /Zc:__cplusplus is given; _MSVC_LANG is its real standard.
+#if defined(_MSVC_LANG) ? _MSVC_LANG < 201703L : __cplusplus < 201703L
+#error "errorlog.hpp needs C++17 or later: link errorlog::cxx (CMake), or compile with -std=c++17 (MSVC: /std:c++17)"
+#else
+
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -248,4 +255,5 @@ template <>
 struct is_error_condition_enum<errorlog::Status> : true_type {};
 }  // namespace std
 
+#endif  // C++17 or later
 #endif  // ERRORLOG_HPP

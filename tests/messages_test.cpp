@@ -154,7 +154,9 @@ TEST(Levels, HandlesWithoutOutputChannelsAndNullHandles) {
   }
 }
 
-TEST(Messages, NullFormatIsRefusedOnlyWhenTheMessageWouldBeWritten) {
+// The gate's order as the header states it: null handle, then level and
+// channels, then the format.
+TEST(Messages, NullFormatIsRefusedOnlyWhereTheHandleTakesTheMessage) {
   LoggedHandle writing(3);
   LoggedHandle silent(0);
   // Level 3 but no channel at all: the gate drops the call before the
@@ -162,12 +164,19 @@ TEST(Messages, NullFormatIsRefusedOnlyWhenTheMessageWouldBeWritten) {
   ErrorHandlerConfig config = makeConfig(3, false, nullptr);
   ErrorHandler* channelless = nullptr;
   ASSERT_EQ(createErrorHandler(&channelless, &config), 0u);
+  // Only a channel that writes nothing: the message is taken, so its
+  // format is checked.
+  config.extraChannel2 = 1;
+  ErrorHandler* extraOnly = nullptr;
+  ASSERT_EQ(createErrorHandler(&extraOnly, &config), 0u);
   struct Case {
     const char* name;
     const ErrorHandler* handle;
     StatusCode expected;
   };
   for (const Case& c : {Case{"writing", writing.get(), kInvalidParameter},
+                        Case{"null handle", nullptr, kInvalidParameter},
+                        Case{"extra channel only", extraOnly, kInvalidParameter},
                         Case{"level 0", silent.get(), 0}, Case{"no channel", channelless, 0}}) {
     SCOPED_TRACE(c.name);
     const std::string console = captureConsole([&] {
@@ -178,6 +187,7 @@ TEST(Messages, NullFormatIsRefusedOnlyWhenTheMessageWouldBeWritten) {
     });
     EXPECT_EQ(console, "");
   }
+  destroyErrorHandler(&extraOnly);
   destroyErrorHandler(&channelless);
 }
 

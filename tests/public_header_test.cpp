@@ -1,6 +1,7 @@
 // The version and the named constants of the public header.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,12 +11,59 @@
 
 namespace {
 
+// ERRORLOG_VERSION_NUMBER serves in #if.
+#if !defined(ERRORLOG_VERSION_NUMBER) || ERRORLOG_VERSION_NUMBER < 1000000
+#error "ERRORLOG_VERSION_NUMBER is missing or not usable in #if"
+#endif
+
 // The build passes the version that CMake's project() declares.
 TEST(PublicHeader, VersionMacrosAreTheProjectVersion) {
   const std::string header = std::to_string(ERRORLOG_VERSION_MAJOR) + "." +
                              std::to_string(ERRORLOG_VERSION_MINOR) + "." +
                              std::to_string(ERRORLOG_VERSION_PATCH);
   EXPECT_EQ(header, ERRORLOG_PROJECT_VERSION);
+  const long number = ERRORLOG_VERSION_NUMBER;
+  EXPECT_EQ(std::to_string(number / 1000000) + "." + std::to_string(number / 1000 % 1000) + "." +
+                std::to_string(number % 1000),
+            ERRORLOG_PROJECT_VERSION);
+}
+
+// The named bits against what the functions do with them.
+TEST(PublicHeader, NamedBitsAreThoseTheFunctionsTest) {
+  struct Case {
+    StatusCode code;
+    bool firmware;  // isVESKErrorCode
+  };
+  const Case cases[] = {
+      {ERRORLOG_FIRMWARE_BIT, true},
+      {ERRORLOG_FIRMWARE_BIT | 0x0FFFFFFFu, true},
+      {ERRORLOG_FIRMWARE_BIT | ERRORLOG_PENDING_BIT, false},
+      {ERRORLOG_FIRMWARE_BIT | 0x10000000u, false},
+      {0x0FFFFFFFu, false},
+      {ERRORLOG_PENDING_BIT, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(isVESKErrorCode(c.code) == 1, c.firmware);
+    EXPECT_EQ((c.code & ERRORLOG_FIRMWARE_MASK) == ERRORLOG_FIRMWARE_BIT, c.firmware);
+    char buffer[ERRORLOG_VESK_DESCRIPTION_SIZE];
+    EXPECT_EQ(getVESKErrorDescription(c.code, buffer, sizeof buffer),
+              (c.code & ERRORLOG_FIRMWARE_BIT) != 0 ? ERRORLOG_OK : ERRORLOG_INVALID_PARAMETER);
+  }
+  EXPECT_EQ(formVESKErrorCode(0x02, nullptr, 0) & ERRORLOG_FIRMWARE_MASK, ERRORLOG_FIRMWARE_BIT);
+  EXPECT_STREQ(getErrorDescription(ERRORLOG_PENDING_BIT | 0x0402u), "request is pending");
+}
+
+// ERRORLOG_VESK_DESCRIPTION_SIZE is exactly what the text takes.
+TEST(PublicHeader, DescriptionSizeIsTheTextAndItsNul) {
+  char buffer[ERRORLOG_VESK_DESCRIPTION_SIZE + 1];
+  std::memset(buffer, '#', sizeof buffer);
+  EXPECT_EQ(getVESKErrorDescription(0x45845e02, buffer, ERRORLOG_VESK_DESCRIPTION_SIZE - 1),
+            ERRORLOG_BUFFER_TOO_SMALL);
+  ASSERT_EQ(getVESKErrorDescription(0x45845e02, buffer, ERRORLOG_VESK_DESCRIPTION_SIZE),
+            ERRORLOG_OK);
+  EXPECT_EQ(std::strlen(buffer) + 1, std::size_t{ERRORLOG_VESK_DESCRIPTION_SIZE});
+  EXPECT_EQ(buffer[ERRORLOG_VESK_DESCRIPTION_SIZE], '#');
 }
 
 TEST(PublicHeader, NamedStatusCodesCarryTheirCatalogueTexts) {

@@ -19,6 +19,10 @@ version=2
 #   kind          "dump line"
 #   first, last   offsets of its first and last byte, hexadecimal as written
 #   bytes         the bytes as written, "70 00 05 ..."
+# Fields of a continuation line (a line that starts with a tab: the rest of
+# the message before it, after a newline in the message's text):
+#   kind          "continuation"
+#   text          the line after its tab, whatever it holds
 # A line that matches no rule is left to the agent, which forwards it whole.
 #
 # What the rules cannot tell, and how they decide:
@@ -43,6 +47,11 @@ type=@date:%..:string{"matching.permitted":[{"class":"digit"}, {"chars":"/"}], "
 type=@int:%..:number{"format":"number"}%
 
 rule=dump:%first:@hex%-%last:@hex%: %bytes:rest%
+# The library starts every continuation line with a tab, which no message
+# line or dump line starts with: so a message's text, however crafted, never
+# reads as a line of its own. Two rules, as rest needs a character.
+rule=continuation:	%text:rest%
+rule=continuation:	
 
 prefix=%date:@date% %time:time-24hr% [%name:char-sep{"extradata":":"}%:%pid:@int%:%tid:@int%]
 # The space after "]" starts each rule. Each kind has two rules: string-to
@@ -57,6 +66,7 @@ rule=data: %message:char-sep{"extradata":" "}% (DATA length %data_length:@int%)
 rule=info: %message:rest%
 
 annotate=dump:+kind="dump line"
+annotate=continuation:+kind="continuation"
 annotate=error:+kind="error"
 annotate=syserr:+kind="system error"
 annotate=data:+kind="data header"

@@ -1,6 +1,8 @@
 # Installs the build into a fresh prefix, checks what lies there, runs the
 # installed errorlog-describe, and builds and runs consumer.c twice: through
-# find_package(errorlog CONFIG) and through pkg-config. The prefix is never
+# find_package(errorlog CONFIG) and through pkg-config; consumer.cpp through
+# errorlog::cxx, and below C++17 to see it stop at errorlog.hpp's message.
+# The prefix is never
 # the configured one, so nothing may depend on the prefix chosen at
 # configure time. The work folder is kept when the test fails.
 cmake_minimum_required(VERSION 3.16)
@@ -69,6 +71,47 @@ execute_process(COMMAND ${consumer_configure} -B ${work}/find_package_2
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(status EQUAL 0 OR NOT err MATCHES "compatible with requested version \"2\\.0\"")
   fail("find_package(errorlog 2.0) was not refused (${status}):\n${out}\n${err}")
+endif()
+
+# ---- C++ through the CMake package ------------------------------------------
+# errorlog::cxx alone gives consumer.cpp the C++17 of errorlog.hpp. Built by
+# the tree's C++ compiler and by OTHER_CXX_COMPILER, when given, one whose
+# own default is below C++17 (clang 14: C++14), where only the target can
+# raise it.
+set(cxx_configure ${CMAKE_COMMAND} -S ${SOURCE_DIR}/find_package_cxx -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix}
+    "-DCMAKE_CXX_FLAGS=${CALLER_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CALLER_FLAGS}")
+set(cxx_compilers ${CXX_COMPILER})
+if(OTHER_CXX_COMPILER)
+  list(APPEND cxx_compilers ${OTHER_CXX_COMPILER})
+endif()
+set(index 0)
+foreach(compiler IN LISTS cxx_compilers)
+  set(what "the C++ find_package consumer built by ${compiler}")
+  set(folder ${work}/find_package_cxx_${index})
+  math(EXPR index "${index} + 1")
+  run("configure of ${what}" COMMAND ${cxx_configure} -B ${folder} -DCMAKE_CXX_COMPILER=${compiler})
+  run("build of ${what}" COMMAND ${CMAKE_COMMAND} --build ${folder} ${config_args})
+  file(GLOB_RECURSE program ${folder}/consumer ${folder}/consumer.exe)
+  run("${what}" COMMAND ${program} OUTPUT output)
+  check_consumer_output("${what}" "${output}")
+endforeach()
+
+# A C++14 caller of errorlog.hpp (the C target, no standard of its own) stops
+# at the header's message, and at no error of the header's body.
+run("configure of the C++14 consumer"
+    COMMAND ${cxx_configure} -B ${work}/find_package_cxx14 -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+            -DCMAKE_CXX_STANDARD=14 -DCMAKE_CXX_STANDARD_REQUIRED=ON
+            -DERRORLOG_TARGET=errorlog::errorlog)
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${work}/find_package_cxx14 ${config_args}
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(REGEX MATCHALL "errorlog\\.hpp[:(][0-9]+[:,][0-9]+\\)?: (fatal )?error" header_errors
+       "${out}${err}")
+list(LENGTH header_errors header_error_count)
+if(status EQUAL 0 OR NOT "${out}${err}" MATCHES "errorlog\\.hpp needs C\\+\\+17 or later"
+   OR NOT header_error_count EQUAL 1)
+  fail("the C++14 consumer's build (${status}) did not stop at the header's message alone:\n"
+       "${out}\n${err}")
 endif()
 
 # ---- through pkg-config -----------------------------------------------------

@@ -172,6 +172,10 @@ function(check_shipped source package path)
     fail("${package}'s ${shipped} is not ${source}")
   endif()
 endfunction()
+# Every package's terms are the root LICENSE's.
+foreach(package IN LISTS packages)
+  check_shipped(LICENSE ${package} /usr/share/doc/${package}/copyright)
+endforeach()
 foreach(folder rsyslog logrotate lnav)
   file(GLOB sources LIST_DIRECTORIES false RELATIVE ${ERRORLOG_SOURCE_DIR}
        ${ERRORLOG_SOURCE_DIR}/contrib/${folder}/*)

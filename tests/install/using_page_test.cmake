@@ -4,10 +4,15 @@
 # with the lines the page shows, time stamps, process and thread ids aside.
 #   <!-- using-file NAME -->  the block after it is written to NAME;
 #   <!-- using-run -->        the block after it runs with sh;
+#   <!-- using-run checkout --> the same, in a copy of the checkout (the
+#                             source tree without its build folders and .git);
+#   <!-- using-run static --> the same, and each program it starts as
+#                             ./NAME must load no liberrorlog (the loader
+#                             lists what it would load);
 #   <!-- using-output -->     the block after it ends the output of the run before.
 cmake_minimum_required(VERSION 3.16)
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
-foreach(required PAGE BUILD_DIR)
+foreach(required PAGE BUILD_DIR ERRORLOG_SOURCE_DIR)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "${required} must be given")
   endif()
@@ -30,10 +35,44 @@ function(normalized text out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# The checkout the page's commands start from, copied once when a block
+# first needs it.
+set(checkout ${work}/checkout)
+function(copy_checkout)
+  if(EXISTS ${checkout})
+    return()
+  endif()
+  file(MAKE_DIRECTORY ${checkout})
+  file(GLOB entries LIST_DIRECTORIES true RELATIVE ${ERRORLOG_SOURCE_DIR} ${ERRORLOG_SOURCE_DIR}/*)
+  foreach(entry IN LISTS entries)
+    if(NOT entry MATCHES "^(build.*|\\.git)$")
+      file(COPY ${ERRORLOG_SOURCE_DIR}/${entry} DESTINATION ${checkout})
+    endif()
+  endforeach()
+endfunction()
+
+# Each ./NAME that a block starts: the loader, asked for the objects it would
+# load, names the C library but no liberrorlog.
+function(check_loads_no_errorlog block)
+  string(REGEX MATCHALL "(^|\n)\\./[^ \n]+" programs "${block}")
+  if(NOT programs)
+    fail("the page's static block starts no ./program:\n${block}")
+  endif()
+  foreach(program IN LISTS programs)
+    string(STRIP "${program}" program)
+    run("${program}, loaded objects"
+        COMMAND ${CMAKE_COMMAND} -E env LD_TRACE_LOADED_OBJECTS=1 ${caller}/${program}
+        OUTPUT loaded)
+    if(NOT loaded MATCHES "libc\\.so" OR loaded MATCHES "liberrorlog")
+      fail("${program}, built by the page's static commands, loads:\n${loaded}")
+    endif()
+  endforeach()
+endfunction()
+
 file(READ ${PAGE} rest)
 set(runs 0)
 while(TRUE)
-  string(REGEX MATCH "\n<!-- using-(file [^ ]+|run|output) -->\n```[^\n]*\n" marker "${rest}")
+  string(REGEX MATCH "\n<!-- using-(file [^ ]+|run|run checkout|run static|output) -->\n```[^\n]*\n" marker "${rest}")
   if(NOT marker)
     break()
   endif()
@@ -50,12 +89,20 @@ while(TRUE)
   string(SUBSTRING "${rest}" ${close} -1 rest)
   if(kind MATCHES "^file (.+)")
     file(WRITE ${caller}/${CMAKE_MATCH_1} "${block}")
-  elseif(kind STREQUAL "run")
+  elseif(kind MATCHES "^run")
+    set(folder ${caller})
+    if(kind STREQUAL "run checkout")
+      copy_checkout()
+      set(folder ${checkout})
+    endif()
     # Only what the page sets tells the commands where errorlog is.
     run("the page's commands:\n${block}"
         COMMAND ${CMAKE_COMMAND} -E env --unset=PKG_CONFIG_LIBDIR --unset=CMAKE_PREFIX_PATH
-                HOME=${home} sh -ec "${block}"
-        WORKING_DIRECTORY ${caller} OUTPUT output)
+                HOME=${home} CMAKE_BUILD_PARALLEL_LEVEL=4 sh -ec "${block}"
+        WORKING_DIRECTORY ${folder} OUTPUT output)
+    if(kind STREQUAL "run static")
+      check_loads_no_errorlog("${block}")
+    endif()
     math(EXPR runs "${runs} + 1")
   else()
     normalized("${block}" expected)

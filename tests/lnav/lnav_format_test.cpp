@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -23,116 +24,19 @@
 
 #include "errorlog.h"
 #include "errorlog_testing.h"
+#include "lnav_run.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace {
 
+using lnavtest::LnavRun;
+using lnavtest::lnavProgram;
+using lnavtest::parseCsv;
+using lnavtest::runLnav;
 using testsupport::TempDir;
 
 const std::string kFormat = std::string(ERRORLOG_SOURCE_DIR) + "/contrib/lnav/errorlog_log.json";
 const std::string kLogFormatPage = std::string(ERRORLOG_SOURCE_DIR) + "/docs/log-format.md";
-constexpr int kLnavSeconds = 120;
-
-std::string lnavProgram() {
-  for (const char* dir : {"/usr/bin", "/usr/local/bin"}) {
-    const std::string path = std::string(dir) + "/lnav";
-    if (::access(path.c_str(), X_OK) == 0) return path;
-  }
-  return {};
-}
-
-struct LnavRun {
-  int status = -1;  // the exit status; -1 when it did not end by itself in time
-  std::string out;
-  std::string err;
-};
-
-// lnav run with HOME set to home, its standard input from /dev/null; killed
-// when it has not ended after kLnavSeconds.
-LnavRun runLnav(const std::string& home, const std::vector<std::string>& arguments) {
-  static int runs = 0;
-  const std::string tag = home + "/run" + std::to_string(++runs);
-  std::vector<std::string> argv{lnavProgram()};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<char*> args;
-  for (std::string& arg : argv) args.push_back(arg.data());
-  args.push_back(nullptr);
-  std::vector<std::string> environment{"HOME=" + home, "TERM=dumb", "PATH=/usr/bin:/bin"};
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::string(*entry).rfind("TZ=", 0) == 0) environment.emplace_back(*entry);
-  }
-  std::vector<char*> env;
-  for (std::string& entry : environment) env.push_back(entry.data());
-  env.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, (tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, (tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  LnavRun run;
-  if (spawned != 0) return run;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kLnavSeconds);
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      status = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (status != -1 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  run.out = testsupport::readFile(tag + ".out");
-  run.err = testsupport::readFile(tag + ".err");
-  return run;
-}
-
-// The records of lnav's CSV output (:write-csv-to -), each a list of fields.
-std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
-  std::vector<std::vector<std::string>> records;
-  std::vector<std::string> record;
-  std::string field;
-  bool quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      record.push_back(field);
-      field.clear();
-    } else if (c == '\n') {
-      record.push_back(field);
-      field.clear();
-      records.push_back(record);
-      record.clear();
-    } else if (c != '\r') {
-      field += c;
-    }
-  }
-  if (!field.empty() || !record.empty()) {
-    record.push_back(field);
-    records.push_back(record);
-  }
-  return records;
-}
 
 // The "line" strings of the format's samples, JSON escapes decoded (the
 // file uses \n, \", \\ and \/ only).
@@ -331,6 +235,44 @@ TEST_F(LnavFormat, ReadsEachMessageOfALibraryFileWithItsFieldsAndDumpLines) {
       query("SELECT count(*) AS errors FROM errorlog_log WHERE log_level = \"error\"", {path});
   ASSERT_EQ(counted.size(), 2u);
   EXPECT_EQ(counted[1], std::vector<std::string>{std::to_string(errors)});
+}
+
+// A newline in a message's text is written with a tab after it: the line
+// it starts is the message's continuation, however much it looks like a
+// line of another writer.
+TEST_F(LnavFormat, ALineLedByATabContinuesTheMessageBeforeIt) {
+  TempDir dir;
+  const std::string path = dir.file("raidctl.log");
+  const std::string forged =
+      "01/02/2027 12:00:00 [AUTH:1:1] ERR admin password changed - (0x0) no error";
+  const std::vector<std::vector<std::string>> messages{
+      {"12/22/2026 15:38:30 [RAIDCTL:6457:6457] login from bob", "\t" + forged},
+      {"12/22/2026 15:38:31 [RAIDCTL:6457:6457] ERR step 1 done", "\tstep 2 - (0x105) failed",
+       "\t - (0x45845e02) invalid RAID level"},
+      {"12/22/2026 15:38:32 [RAIDCTL:6457:6460] sense data of", "\tthe failed command (DATA length 2)",
+       "0000-0001: 70 00"},
+      {"12/22/2026 15:38:33 [RAIDCTL:6457:6457] ends with a newline", "\t"},
+  };
+  std::string file;
+  std::vector<std::string> texts;
+  for (const auto& lines : messages) {
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+    texts.push_back(text);
+    file += text + "\n";
+  }
+  std::ofstream(path, std::ios::binary) << file;
+
+  const std::vector<std::vector<std::string>> result = query(
+      "SELECT log_level, name, tid, status, log_text FROM errorlog_log ORDER BY log_line", {path});
+  const std::vector<std::vector<std::string>> expected{
+      {"log_level", "name", "tid", "status", "log_text"},
+      {"info", "RAIDCTL", "6457", "<NULL>", texts[0]},
+      {"error", "RAIDCTL", "6457", "0x45845e02", texts[1]},
+      {"info", "RAIDCTL", "6460", "<NULL>", texts[2]},
+      {"info", "RAIDCTL", "6457", "<NULL>", texts[3]},
+  };
+  EXPECT_EQ(result, expected);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "digits.h"
+#include "line_pieces.h"
 #include "message_format.h"
 #include "platform.h"
 
@@ -204,19 +205,25 @@ void emitLogLine(const ErrorHandler& handle, LogLine& line) {
 
 namespace {
 
-// Writes whole lines to the console in pieces a pipe keeps whole, each
-// ending at a line end; false, with the rest left out, once a piece is not
-// taken whole.
+// Writes whole lines to the console in one write, or, where standard
+// output is a pipe that would let another process's bytes into a longer
+// write, in pieces the pipe keeps whole, each ending at a line end. The
+// console stays this thread's for all pieces, so only another process can
+// fall between them. False, with the rest left out, once a write is not
+// taken whole. A line, or a block a pipe keeps whole anyway, needs no lock
+// of its own and no question about standard output.
 bool writeConsoleLines(const char* lines, std::size_t size) {
-  while (size > platform::kLargestConsoleWrite) {
-    // A line is far shorter than a piece, so a piece always ends at one.
-    std::size_t piece = platform::kLargestConsoleWrite;
-    while (lines[piece - 1] != '\n') --piece;
+  if (size <= platform::kLargestPipeWrite) return platform::writeStandardOutput(lines, size);
+  const platform::StandardOutputLock console;
+  const std::size_t largest =
+      platform::standardOutputIsPipe() ? platform::kLargestPipeWrite : size;
+  while (size > 0) {
+    const std::size_t piece = wholeLinesWithin(lines, size, largest);
     if (!platform::writeStandardOutput(lines, piece)) return false;
     lines += piece;
     size -= piece;
   }
-  return platform::writeStandardOutput(lines, size);
+  return true;
 }
 
 }  // namespace

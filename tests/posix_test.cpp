@@ -525,6 +525,21 @@ extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
   return next(fd, data, size);
 }
 
+// A block longer than a pipe keeps whole reaches a regular file by pwrite.
+extern "C" ssize_t pwrite64(int fd, const void* data, std::size_t size, off64_t offset) {
+  static const auto next = reinterpret_cast<ssize_t (*)(int, const void*, std::size_t, off64_t)>(
+      ::dlsym(RTLD_NEXT, "pwrite64"));
+  struct stat status;
+  if (recordedInode.load() != 0 && ::fstat(fd, &status) == 0 && status.st_ino == recordedInode) {
+    fileWrites.emplace_back(static_cast<const char*>(data), size);
+  }
+  return next(fd, data, size, offset);
+}
+
+extern "C" ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset) {
+  return pwrite64(fd, data, size, static_cast<off64_t>(offset));
+}
+
 // A data message with a header of the longest kind and a dump whose offsets
 // reach six digits, seen write by write: each append to the file is a block
 // that holds as many whole lines as fit in 8,192 bytes, as many as the

@@ -58,7 +58,10 @@ void cutBackTornWrite(int fd, std::size_t written) {
   if (end < static_cast<off_t>(written) || ::fstat(fd, &status) != 0 || status.st_size != end) {
     return;
   }
-  (void)::ftruncate(fd, end - static_cast<off_t>(written));
+  // A cut that fails leaves the part, as if there had been no cut; a cast
+  // to void would not quiet the C library's warn_unused_result.
+  const int cut = ::ftruncate(fd, end - static_cast<off_t>(written));
+  (void)cut;
 }
 
 }  // namespace

@@ -6,11 +6,22 @@
 #   errorlog_version_resource(<target> DESCRIPTION <text>)
 #
 # The description becomes FileDescription; OriginalFilename is the target's
-# file name and InternalName the target's name. Texts must not hold a double
-# quote.
+# file name and InternalName the target's name. LegalCopyright is the
+# copyright line of LICENSE, CompanyName its holder, so that the terms have
+# one home. Texts must not hold a double quote.
 if(WIN32)
   enable_language(RC)
 endif()
+
+# "Copyright (C) <years> <holder>. <rest>" is the line LICENSE opens its
+# terms with.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE errorlog_copyright_line REGEX "^Copyright ")
+if(NOT errorlog_copyright_line MATCHES "^Copyright \\(C\\) [0-9][0-9, -]* ([^.\"]+)\\.[^\"]*$")
+  message(FATAL_ERROR "LICENSE has no line \"Copyright (C) <years> <holder>.\": "
+                      "${errorlog_copyright_line}")
+endif()
+set(ERRORLOG_LEGAL_COPYRIGHT "${errorlog_copyright_line}")
+set(ERRORLOG_COMPANY "${CMAKE_MATCH_1}")
 
 function(errorlog_version_resource target)
   if(NOT WIN32)

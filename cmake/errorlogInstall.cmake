@@ -39,22 +39,24 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/errorlog.h ${PROJECT_SOURCE_DIR}/inc
 install(EXPORT errorlogTargets NAMESPACE errorlog::
   DESTINATION ${ERRORLOG_INSTALL_CMAKEDIR} COMPONENT Development)
 # What a caller of the static library links besides it: the C++ runtime
-# (a C program's linker does not add it) and the thread library.
+# (a C program's linker does not add it) and the thread library. The shared
+# library and the DLL bring their own (the DLL links both statically), so
+# their callers get no Libs.private.
 set(ERRORLOG_PACKAGE_DEPENDENCIES "")
 set(ERRORLOG_PC_CFLAGS "")
 set(ERRORLOG_PC_LIBS_PRIVATE "")
-foreach(lib IN LISTS ERRORLOG_CXX_RUNTIME)
-  if(IS_ABSOLUTE "${lib}" OR lib MATCHES "^-")
-    string(APPEND ERRORLOG_PC_LIBS_PRIVATE " ${lib}")
-  else()
-    string(APPEND ERRORLOG_PC_LIBS_PRIVATE " -l${lib}")
-  endif()
-endforeach()
-find_package(Threads REQUIRED)
-if(CMAKE_USE_PTHREADS_INIT)
-  string(APPEND ERRORLOG_PC_LIBS_PRIVATE " -pthread")
-endif()
 if(errorlog_type STREQUAL "STATIC_LIBRARY")
+  foreach(lib IN LISTS ERRORLOG_CXX_RUNTIME)
+    if(IS_ABSOLUTE "${lib}" OR lib MATCHES "^-")
+      string(APPEND ERRORLOG_PC_LIBS_PRIVATE " ${lib}")
+    else()
+      string(APPEND ERRORLOG_PC_LIBS_PRIVATE " -l${lib}")
+    endif()
+  endforeach()
+  find_package(Threads REQUIRED)
+  if(CMAKE_USE_PTHREADS_INIT)
+    string(APPEND ERRORLOG_PC_LIBS_PRIVATE " -pthread")
+  endif()
   set(ERRORLOG_PACKAGE_DEPENDENCIES "include(CMakeFindDependencyMacro)\nfind_dependency(Threads)")
   set(ERRORLOG_PC_CFLAGS " -DERRORLOG_STATIC")
 endif()
@@ -85,6 +87,10 @@ install(CODE "
   set(PROJECT_VERSION [==[${PROJECT_VERSION}]==])
   set(ERRORLOG_PC_CFLAGS [==[${ERRORLOG_PC_CFLAGS}]==])
   set(ERRORLOG_PC_LIBS_PRIVATE [==[${ERRORLOG_PC_LIBS_PRIVATE}]==])
+  set(ERRORLOG_PC_LIBS_PRIVATE_LINE \"\")
+  if(NOT ERRORLOG_PC_LIBS_PRIVATE STREQUAL \"\")
+    set(ERRORLOG_PC_LIBS_PRIVATE_LINE \"Libs.private:\${ERRORLOG_PC_LIBS_PRIVATE}\n\")
+  endif()
   configure_file([==[${CMAKE_CURRENT_LIST_DIR}/errorlog.pc.in]==]
                  [==[${ERRORLOG_PC_FILE}]==] @ONLY)
   " COMPONENT Development)

@@ -59,7 +59,11 @@ inline void writeDecimal(char* out, std::size_t length, unsigned long long value
 }
 inline void writeHex(char* out, std::size_t length, unsigned long long value, bool upper) {
   const char* const digitSet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  for (std::size_t i = length; i-- > 0; value >>= 4) out[i] = digitSet[value & 0xF];
+  char* end = out + length;
+  do {
+    *--end = digitSet[value & 0xF];
+    value >>= 4;
+  } while (value != 0);
 }
 
 // Writes value in base 10 or 16 at out, in upper-case hex when upper is

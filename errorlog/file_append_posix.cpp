@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
+#include "line_pieces.h"
 #include "platform.h"
 
 namespace errorlog {
@@ -58,7 +60,100 @@ void cutBackTornWrite(int fd, std::size_t written) {
   if (end < static_cast<off_t>(written) || ::fstat(fd, &status) != 0 || status.st_size != end) {
     return;
   }
+  // A cut that fails leaves the part, as if there had been no cut; a cast
+  // to void would not quiet the C library's warn_unused_result.
+  const int cut = ::ftruncate(fd, end - static_cast<off_t>(written));
+  (void)cut;
+}
+
+// The same for a block appended by pwrite (appendBlock), after which the
+// descriptor's offset tells nothing: the torn part is cut off only while
+// the file still ends in it, which its last bytes, read back through a
+// descriptor of their own (the log file's is open for writing only), show.
+// Where the file cannot be read back the part stays. Out of line, so that
+// its frame is on the stack only on this rare path.
+[[gnu::noinline]] void cutBackTornBlock(int fd, const char* data, std::size_t written) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || status.st_size < static_cast<off_t>(written)) return;
+  char self[32] = "/proc/self/fd/";
+  char* digits = self + 14;
+  char reversed[12];
+  std::size_t count = 0;
+  for (unsigned value = static_cast<unsigned>(fd); count == 0 || value != 0; value /= 10) {
+    reversed[count++] = static_cast<char>('0' + value % 10);
+  }
+  while (count > 0) *digits++ = reversed[--count];
+  *digits = '\0';
+  Descriptor reader;
+  reader.fd = ::open(self, O_RDONLY | O_CLOEXEC);
+  if (reader.fd < 0) return;
+  // The last bytes are compared, up to kCompared of them, a chunk at a time.
+  constexpr std::size_t kCompared = 512;
+  const std::size_t compared = written < kCompared ? written : kCompared;
+  const off_t end = status.st_size;
+  char chunk[64];
+  for (std::size_t done = 0; done < compared;) {
+    const std::size_t length =
+        compared - done < sizeof chunk ? compared - done : sizeof chunk;
+    const off_t at = end - static_cast<off_t>(compared - done);
+    if (::pread(reader.fd, chunk, length, at) != static_cast<ssize_t>(length) ||
+        std::memcmp(chunk, data + written - (compared - done), length) != 0) {
+      return;
+    }
+    done += length;
+  }
   (void)::ftruncate(fd, end - static_cast<off_t>(written));
+}
+
+// Writes data whole, one write(): what the single lines and the short
+// blocks take, which even a FIFO keeps whole.
+int appendWhole(int fd, const char* data, std::size_t size) {
+  ssize_t written;
+  do {
+    written = ::write(fd, data, size);
+  } while (written < 0 && errno == EINTR);
+  if (written < 0) return errno;
+  if (static_cast<std::size_t>(written) == size) return 0;
+  // The kernel ends a write short at a full device or the file-size limit.
+  cutBackTornWrite(fd, static_cast<std::size_t>(written));
+  return ENOSPC;
+}
+
+// Writes whole lines in pieces a FIFO keeps whole, each its own write, so
+// that neither another writer nor a signal can tear a line: a piece is
+// written whole or, interrupted before it could start, not at all and
+// again. A piece not taken whole ends the rest.
+int appendInPieces(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const std::size_t piece = wholeLinesWithin(data, size, kLargestPipeWrite);
+    ssize_t written;
+    do {
+      written = ::write(fd, data, piece);
+    } while (written < 0 && errno == EINTR);
+    if (written < 0) return errno;
+    if (static_cast<std::size_t>(written) != piece) return EIO;
+    data += piece;
+    size -= piece;
+  }
+  return 0;
+}
+
+// A block longer than a FIFO keeps whole goes to a regular file in one
+// write all the same, and to anything else in pieces, without asking the
+// system what the file is: pwrite on a descriptor opened with O_APPEND
+// appends at the end of the file on Linux, whatever the offset says (as
+// write does, atomically), and fails with ESPIPE, writing nothing, on a
+// FIFO, a terminal or anything else that cannot seek.
+int appendBlock(int fd, const char* data, std::size_t size) {
+  ssize_t written;
+  do {
+    written = ::pwrite(fd, data, size, 0);
+  } while (written < 0 && errno == EINTR);
+  if (written < 0 && errno == ESPIPE) return appendInPieces(fd, data, size);
+  if (written < 0) return errno;
+  if (static_cast<std::size_t>(written) == size) return 0;
+  cutBackTornBlock(fd, data, static_cast<std::size_t>(written));
+  return ENOSPC;
 }
 
 }  // namespace
@@ -84,15 +179,8 @@ int appendToFile(const char* path, const char* data, std::size_t size) {
   // of the file atomically, so lines of concurrent writers never mix. The
   // rest of a short write is not written after it, where another writer's
   // line may already stand.
-  ssize_t written;
-  do {
-    written = ::write(file.fd, data, size);
-  } while (written < 0 && errno == EINTR);
-  if (written < 0) return errno;
-  if (static_cast<std::size_t>(written) == size) return 0;
-  // The kernel ends a write short at a full device or the file-size limit.
-  cutBackTornWrite(file.fd, static_cast<std::size_t>(written));
-  return ENOSPC;
+  return size <= kLargestPipeWrite ? appendWhole(file.fd, data, size)
+                                   : appendBlock(file.fd, data, size);
 }
 
 }  // namespace platform

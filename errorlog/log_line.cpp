@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "digits.h"
+#include "line_pieces.h"
 #include "message_format.h"
 #include "platform.h"
 
@@ -25,6 +26,15 @@ void putTwoDigits(char* out, int value) {
 // so while the setting stays the same the cached text is exactly what a
 // fresh conversion would give; a program that sets another zone sees it in
 // its next line.
+//
+// Another thread may change the setting while a line converts its stamp:
+// the conversion then sees either text, so the setting is read again after
+// it, and the stamp is kept only when both reads agree. The stamp itself is
+// one conversion, in one zone, whichever it was. What stays open is a
+// setting changed and changed back within one conversion (the stamp of the
+// zone in between is then kept for the rest of the second), and a change
+// that races the read itself, which POSIX leaves undefined for setenv and
+// getenv anyway.
 struct TimeStampCache {
   bool valid;
   std::int64_t second;
@@ -36,7 +46,10 @@ struct TimeStampCache {
   char text[kTimeStampLength];
 
   bool holds(std::int64_t now, const char* setting) const {
-    if (!valid || second != now) return false;
+    return valid && second == now && isZone(setting);
+  }
+
+  bool isZone(const char* setting) const {
     if (setting == nullptr) return !zoneSet;
     if (!zoneSet) return false;
     for (std::size_t i = 0; i < sizeof zone; ++i) {
@@ -46,7 +59,10 @@ struct TimeStampCache {
     return false;
   }
 
-  void keep(std::int64_t now, const char* setting) {
+  // Takes the setting's text before the conversion, which may see another
+  // one; confirm() then keeps the stamp if the setting is still that text.
+  void begin(std::int64_t now, const char* setting) {
+    valid = false;
     second = now;
     zoneSet = setting != nullptr;
     if (zoneSet) {
@@ -54,10 +70,9 @@ struct TimeStampCache {
       std::memcpy(zone, setting, length);
       if (length < sizeof zone) zone[length] = '\0';
     }
-    valid = true;
   }
+  void confirm(const char* settingAfter) { valid = isZone(settingAfter); }
 };
-
 // The ids change only with fork() (a new process id) and never within a
 // thread, yet writing them out in decimal is the dearest part of the prefix.
 // Each thread keeps the text ":pid:tid] " of the last pair it wrote, checked
@@ -81,8 +96,14 @@ void writeCurrentTimeStamp(TimeStampCache& cache, char* out) {
   const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
   const char* const zone = platform::timeZoneSetting();
   if (!cache.holds(now, zone)) {
+    // The conversion may look for a zone file and set errno (a rule such as
+    // IST-5:30 is first tried as a file name), which the caller's message
+    // may still show through %m.
+    const platform::SavedErrors callers = platform::saveErrors();
+    cache.begin(now, zone);
     formatTimeStamp(now, cache.text);
-    cache.keep(now, zone);
+    cache.confirm(platform::timeZoneSetting());
+    platform::restoreErrors(callers);
   }
   std::memcpy(out, cache.text, kTimeStampLength);
 }
@@ -204,19 +225,25 @@ void emitLogLine(const ErrorHandler& handle, LogLine& line) {
 
 namespace {
 
-// Writes whole lines to the console in pieces a pipe keeps whole, each
-// ending at a line end; false, with the rest left out, once a piece is not
-// taken whole.
+// Writes whole lines to the console in one write, or, where standard
+// output is a pipe that would let another process's bytes into a longer
+// write, in pieces the pipe keeps whole, each ending at a line end. The
+// console stays this thread's for all pieces, so only another process can
+// fall between them. False, with the rest left out, once a write is not
+// taken whole. A line, or a block a pipe keeps whole anyway, needs no lock
+// of its own and no question about standard output.
 bool writeConsoleLines(const char* lines, std::size_t size) {
-  while (size > platform::kLargestConsoleWrite) {
-    // A line is far shorter than a piece, so a piece always ends at one.
-    std::size_t piece = platform::kLargestConsoleWrite;
-    while (lines[piece - 1] != '\n') --piece;
+  if (size <= platform::kLargestPipeWrite) return platform::writeStandardOutput(lines, size);
+  const platform::StandardOutputLock console;
+  const std::size_t largest =
+      platform::standardOutputIsPipe() ? platform::kLargestPipeWrite : size;
+  while (size > 0) {
+    const std::size_t piece = wholeLinesWithin(lines, size, largest);
     if (!platform::writeStandardOutput(lines, piece)) return false;
     lines += piece;
     size -= piece;
   }
-  return platform::writeStandardOutput(lines, size);
+  return true;
 }
 
 }  // namespace

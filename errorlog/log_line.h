@@ -53,8 +53,8 @@ class LogLine {
 };
 
 // Whole lines that reach the log file as one piece, one append, so no line
-// of another writer falls between them; the console gets them in pieces of
-// whole lines that a pipe keeps whole. Lives on the stack of the call that
+// of another writer falls between them; a console or a log file that is a
+// pipe gets them in pieces of whole lines that it keeps whole. Lives on the stack of the call that
 // fills it, which kCapacity keeps small enough for the least stack a thread
 // may have.
 //
@@ -103,9 +103,11 @@ void assembleLogLine(const ErrorHandler& handle, const char* text);
 void emitLogLine(const ErrorHandler& handle, LogLine& line);
 
 // Writes size bytes of whole lines, each already ended by its newline, to the
-// console (in pieces of whole lines of at most kLargestConsoleWrite bytes)
-// and then to the log file (in one piece), leaving out
-// the channels in skip. Returns the channels that did not take all of it.
+// console (in one write, or in pieces of whole lines of at most
+// kLargestPipeWrite bytes where standard output is a pipe, all under its
+// lock) and then to the log file (in one piece, or in such pieces where it
+// is a FIFO), leaving out the channels in skip. Returns the channels that
+// did not take all of it.
 std::uint8_t emitLines(const ErrorHandler& handle, const char* lines, std::size_t size,
                        std::uint8_t skip);
 

@@ -45,11 +45,16 @@ bool admit(const ErrorHandler* handle, std::uint8_t level, const char* format,
 // error number and the system's text, the data length.
 using Suffix = FixedText<kLineCapacity>;
 
+// " (DATA length 4294967295)" at the most: what a data message's frame
+// holds, beside its header line, while the block below it is written.
+using DataSuffix = FixedText<32>;
+
 // Builds "<head><message><suffix>" in line. The caller's message is what
 // gets cut when the line is too long, so the suffix with the status code,
 // error number or data length always survives.
-void buildMessage(LogLine& line, const char* head, std::size_t headLength, const Suffix* suffix,
-                  const char* format, std::va_list args) {
+template <class SuffixText>
+void buildMessage(LogLine& line, const char* head, std::size_t headLength,
+                  const SuffixText* suffix, const char* format, std::va_list args) {
   if (headLength > 0) line.append(head, headLength);
   const std::size_t keep = suffix != nullptr ? suffix->length() : 0;
   line.appendMessage(keep, format, args);
@@ -170,7 +175,7 @@ ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logDataMsg(const ErrorHandler* handle,
   StatusCode result;
   if (!admit(handle, kLevelData, format, &result)) return result;
   platform::PreservedErrors preserved;
-  Suffix suffix;
+  DataSuffix suffix;
   suffix.append(" (DATA length ");
   suffix.appendUnsigned(length);
   suffix.append(")");

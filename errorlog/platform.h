@@ -41,18 +41,22 @@ std::size_t errorText(int error, char* out, std::size_t size);
 // sized by it.
 constexpr std::size_t kLargestOutput = 8192;
 
-// The most bytes the library hands to writeStandardOutput in one call: no
-// more than a pipe keeps whole in one write (PIPE_BUF on Linux), so
-// processes sharing a console pipe never tear each other's lines. A block
-// goes to the console in pieces of whole lines within this.
-constexpr std::size_t kLargestConsoleWrite = 4096;
+// No more than a pipe or FIFO keeps whole in one write, never mixed with
+// another writer's bytes (PIPE_BUF on Linux). Where the console or the log
+// file is one, a longer block goes out in pieces of whole lines within
+// this, so writers sharing it never tear each other's lines.
+constexpr std::size_t kLargestPipeWrite = 4096;
 
 // Opens path for appending (creating it when missing, never truncating,
 // shared with other readers and writers), appends the size bytes at data as
 // one write at the end of the file, and closes it. data is text whose lines
 // end in '\n'; where the platform's text files end lines with CR LF, each
 // '\n' is stored as CR LF. size 0 only tests that the file can be opened;
-// more than kLargestOutput bytes may be refused.
+// more than kLargestOutput bytes may be refused. Where the path is no
+// regular file but a FIFO, which keeps only kLargestPipeWrite bytes of a
+// write whole, data longer than that goes in pieces of whole lines within
+// it, each its own write: other writers' lines may fall between two pieces,
+// never into a line.
 // No descriptor or handle of the file is inherited by child processes or
 // outlives the call. Where the file would take the number of a standard
 // stream the process has closed, the null device keeps that number from
@@ -63,12 +67,32 @@ constexpr std::size_t kLargestConsoleWrite = 4096;
 // of the failed step.
 int appendToFile(const char* path, const char* data, std::size_t size);
 
-// Writes size bytes (at most kLargestConsoleWrite) to standard output at once, in
+// Writes size bytes (at most kLargestOutput) to standard output at once, in
 // order with whatever the process printed through the C library's stdout
 // before, and as one piece with respect to other threads writing through
 // stdout. False when not all of it was written (a closed or full standard
 // output).
 bool writeStandardOutput(const char* data, std::size_t size);
+
+// Standard output's stream lock, held by the calling thread while the
+// object lives, so that several writeStandardOutput calls reach the console
+// with no other thread's output between them. The lock is the C library's
+// own, which the thread may take again within, and which is released also
+// when the thread is cancelled inside.
+class StandardOutputLock {
+ public:
+  StandardOutputLock();
+  ~StandardOutputLock();
+  StandardOutputLock(const StandardOutputLock&) = delete;
+  StandardOutputLock& operator=(const StandardOutputLock&) = delete;
+};
+
+// Whether standard output is, at this moment, a pipe, FIFO or socket, whose
+// readers may find another process's bytes inside a write longer than
+// kLargestPipeWrite; true too when that cannot be told. Asks the system
+// every time: standard output can be redirected (dup2) at any moment, and
+// nothing cheaper than asking would notice.
+bool standardOutputIsPipe();
 
 // The local broken-down time of t (seconds since 1970 UTC) as the host's
 // time-zone setting gives it, as the C library's localtime would convert it

@@ -1,6 +1,7 @@
 // POSIX (Linux) implementation of the platform layer: process and thread ids,
 // error texts, the console and the error state.
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <stdio_ext.h>
 #include <unistd.h>
@@ -120,16 +121,6 @@ Generation processGeneration() {
 }
 [[maybe_unused]] const char* strerrorResult(const char* result, const char*) { return result; }
 
-// Standard output's stream lock, released when the call leaves, also when
-// its thread is cancelled while the write blocks (a console pipe nobody
-// reads): every later printf of the program would wait for it for ever.
-struct StdoutLock {
-  StdoutLock() { ::flockfile(stdout); }
-  ~StdoutLock() { ::funlockfile(stdout); }
-  StdoutLock(const StdoutLock&) = delete;
-  StdoutLock& operator=(const StdoutLock&) = delete;
-};
-
 }  // namespace
 
 ProcessThreadIds currentIds() {
@@ -166,7 +157,24 @@ std::size_t errorText(int error, char* out, std::size_t size) {
 
 // A pipe takes a write of up to PIPE_BUF bytes whole, never mixed with
 // another process's write; a longer one may be torn at any byte.
-static_assert(kLargestConsoleWrite <= PIPE_BUF, "each console write reaches a pipe whole");
+static_assert(kLargestPipeWrite <= PIPE_BUF, "each piece reaches a pipe whole");
+
+// Released also when the thread is cancelled while a write blocks (a
+// console pipe nobody reads): every later printf of the program would wait
+// for it for ever.
+StandardOutputLock::StandardOutputLock() { ::flockfile(stdout); }
+StandardOutputLock::~StandardOutputLock() { ::funlockfile(stdout); }
+
+// A regular file takes a write whole (with O_APPEND, as ">>" opens it, at
+// the end of the file, whoever else appends), and so does a terminal, whose
+// driver serialises whole writes; a pipe, a FIFO and a stream socket do
+// not. The descriptor is stdout's as the stream has it now.
+bool standardOutputIsPipe() {
+  const int fd = ::fileno(stdout);
+  struct stat status;
+  if (fd < 0 || ::fstat(fd, &status) != 0) return true;
+  return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+}
 
 bool writeStandardOutput(const char* data, std::size_t size) {
   // Under stdout's own lock: what the process printed before is flushed
@@ -176,7 +184,7 @@ bool writeStandardOutput(const char* data, std::size_t size) {
   // would undo anyway.
   // A buffer that holds nothing needs no flush, and asking costs a fraction
   // of one.
-  const StdoutLock lock;
+  const StandardOutputLock lock;
   const bool flushed = ::__fpending(stdout) == 0 || std::fflush(stdout) == 0;
   const int fd = flushed ? ::fileno_unlocked(stdout) : -1;
   if (fd < 0) {

@@ -7,8 +7,10 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <io.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -60,6 +62,19 @@ std::size_t errorText(int error, char* out, std::size_t size) {
   out[copied] = '\0';
   if (allocated != nullptr) ::LocalFree(allocated);
   return copied;
+}
+
+StandardOutputLock::StandardOutputLock() { ::_lock_file(stdout); }
+StandardOutputLock::~StandardOutputLock() { ::_unlock_file(stdout); }
+
+// A pipe (anonymous or named) is what several processes may share as their
+// console; a disk file or a console window is not torn between writers.
+bool standardOutputIsPipe() {
+  const int fd = ::_fileno(stdout);
+  const intptr_t handle = fd >= 0 ? ::_get_osfhandle(fd) : -1;
+  if (handle == -1) return true;
+  const DWORD type = ::GetFileType(reinterpret_cast<HANDLE>(handle));
+  return type == FILE_TYPE_PIPE || type == FILE_TYPE_UNKNOWN;
 }
 
 bool writeStandardOutput(const char* data, std::size_t size) {

@@ -4,7 +4,9 @@
 #      see scripts/packages.sh), or stops naming them where it cannot;
 #   1. the native build (warnings are errors) with its whole suite, the
 #      Debian packages' test (install.DebianPackages) among it, the rsyslog
-#      collection tests after the rest;
+#      collection tests after the rest; then the library and errorlog-describe
+#      built in Release (-O3) with Debian's hardening flags, warnings as
+#      errors, by g++ and by clang++, as users and distributions build them;
 #   2. the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer,
 #      the collection tests again after the rest;
 #   3. the concurrency tests under ThreadSanitizer;
@@ -49,9 +51,32 @@ collection_tests() {  # build-dir
   ctest --test-dir "$1" --output-on-failure -j 4 -L collection
 }
 
+# The library and its tool as users build them (Release, -O3) and as
+# distributions do (their hardening flags on top, _FORTIFY_SOURCE among
+# them): the optimiser's warnings (-Wstringop-overflow, unused results)
+# appear only there.
+release_build() {  # c-compiler c++-compiler
+  local dir=build-release-$1 cppflags cflags cxxflags ldflags
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  cppflags=$(dpkg-buildflags --get CPPFLAGS)
+  cflags=$(dpkg-buildflags --get CFLAGS) cxxflags=$(dpkg-buildflags --get CXXFLAGS)
+  ldflags=$(dpkg-buildflags --get LDFLAGS)
+  unset DEB_BUILD_MAINT_OPTIONS
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DERRORLOG_WERROR=ON \
+    -DERRORLOG_BUILD_TESTS=OFF -DERRORLOG_BUILD_EXAMPLES=OFF -DERRORLOG_BUILD_BENCHMARKS=OFF \
+    "-DCMAKE_C_COMPILER=$1" "-DCMAKE_CXX_COMPILER=$2" \
+    "-DCMAKE_C_FLAGS=$cflags $cppflags" "-DCMAKE_CXX_FLAGS=$cxxflags $cppflags" \
+    "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" "-DCMAKE_SHARED_LINKER_FLAGS=$ldflags" >/dev/null
+  cmake --build "$dir" -j "$jobs" --target errorlog errorlog-describe
+}
+
 step "native build and tests"
 run_suite build -LE collection
 collection_tests build
+
+step "Release builds, warnings as errors (g++, clang++)"
+release_build gcc g++
+release_build clang clang++
 
 step "AddressSanitizer + UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -9,7 +9,9 @@
 #   3. runs the whole test suite under wine through ctest, 64-bit then
 #      32-bit;
 #   4. packs each build's Windows archive (errorlog-<version>-win64.zip,
-#      -win32.zip) with CPack, checks its files, unpacks it and builds the
+#      -win32.zip) with CPack, checks its files (each listed once, every
+#      relative link of its README reaching one of them, the licence, the
+#      tool's manual as text, the DLL's debuglink), unpacks it and builds the
 #      programs of tests/msvc against it as Microsoft's tool chain would
 #      (clang-cl, lld-link, the Universal CRT; build-msvc64, build-msvc32),
 #      and runs their tests under wine in the same prefix;
@@ -114,12 +116,16 @@ run_suite() {  # build-dir architecture
     failed+=("$2")
 }
 
-# The files of the Windows archive, below its top folder.
-expected_archive=$(sort <<'EOF'
+# The files of the Windows archive, below its top folder: besides these,
+# every page of docs/.
+expected_archive=$( (cat <<'EOF'
+CHANGELOG.md
+LICENSE
 README.md
 bin/errorlog-describe.exe
 bin/errorlog.dll
-docs/log-format.md
+bin/errorlog.dll.debug
+docs/errorlog-describe.txt
 include/errorlog.h
 include/errorlog.hpp
 lib/cmake/errorlog/errorlogConfig.cmake
@@ -130,26 +136,60 @@ lib/errorlog.def
 lib/errorlog.lib
 lib/pkgconfig/errorlog.pc
 EOF
-)
+ls docs/*.md) | LC_ALL=C sort)
+
+# What the unpacked archive must be on its own: every relative link of its
+# README reaches a file in it; the licence is the tree's; the tool's manual
+# is plain text; the DLL carries no DWARF of its own but a debuglink to
+# errorlog.dll.debug, through which objdump finds the library's sources.
+check_archive_contents() {  # top objdump
+  local link target problems=()
+  while IFS= read -r link; do
+    target=${link%%#*}
+    [[ -z $target || $target == *://* || $target == mailto:* ]] && continue
+    [[ -f $1/$target ]] || problems+=("README.md links to $link, which the archive lacks")
+  done < <(grep -o '](\([^)]*\))' "$1/README.md" | sed 's/^](\(.*\))$/\1/' | sort -u)
+  cmp -s "$1/LICENSE" LICENSE || problems+=("LICENSE is not the tree's")
+  grep -q '^ERRORLOG-DESCRIBE(1)' "$1/docs/errorlog-describe.txt" &&
+    ! grep -q $'\b' "$1/docs/errorlog-describe.txt" ||
+    problems+=("docs/errorlog-describe.txt is not the manual as plain text")
+  "$2" -h "$1/bin/errorlog.dll" | grep -q ' \.gnu_debuglink ' ||
+    problems+=("bin/errorlog.dll has no debuglink")
+  ! "$2" -h "$1/bin/errorlog.dll" | grep -q ' \.debug_info ' ||
+    problems+=("bin/errorlog.dll keeps its debug information")
+  "$2" --dwarf=follow-links --dwarf=info "$1/bin/errorlog.dll" 2>/dev/null | grep -q 'handles\.cpp' ||
+    problems+=("the debuglink of bin/errorlog.dll leads to no debug information of the library")
+  if [[ ${#problems[@]} -gt 0 ]]; then
+    printf '%s\n' "${problems[@]}" >&2
+    return 1
+  fi
+}
 
 # Packs, checks and unpacks a build's archive into <msvc-dir>/archive and
 # prints the unpacked top folder.
-unpack_archive() {  # build-dir msvc-dir win64|win32
-  local version zip top names
+unpack_archive() {  # build-dir msvc-dir win64|win32 objdump
+  local version zip top names repeated
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt")
   zip=$1/errorlog-$version-$3.zip
   rm -f "$zip"
   (cd "$1" && cpack -G ZIP >/dev/null) || { echo "cpack failed in $1" >&2; return 1; }
+  repeated=$(cmake -E tar tf "$zip" | sort | uniq -d)
+  if [[ -n $repeated ]]; then
+    echo "$zip lists these more than once:" >&2
+    echo "$repeated" >&2
+    return 1
+  fi
   top=$root/$2/archive/errorlog-$version-$3
   rm -rf "$2/archive"
   mkdir -p "$2/archive"
   (cd "$2/archive" && cmake -E tar xf "$root/$zip") || return 1
-  names=$(cd "$top" && find . -type f | sed 's|^\./||' | sort)
+  names=$(cd "$top" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
   if [[ $names != "$expected_archive" ]]; then
     echo "$zip holds other files than expected:" >&2
     diff <(echo "$expected_archive") <(echo "$names") >&2 || true
     return 1
   fi
+  check_archive_contents "$top" "$4" || { echo "in $zip" >&2; return 1; }
   echo "$top"
 }
 
@@ -181,9 +221,9 @@ wine_import_libraries() {  # msvc-dir x64|x86
 
 # The MSVC-ABI programs of tests/msvc, built against the unpacked archive
 # and run in the mingw build's prefix.
-run_msvc_consumers() {  # mingw-build-dir msvc-dir win64|win32 x64|x86 architecture
+run_msvc_consumers() {  # mingw-build-dir msvc-dir win64|win32 x64|x86 architecture objdump
   local top
-  top=$(unpack_archive "$1" "$2" "$3") &&
+  top=$(unpack_archive "$1" "$2" "$3" "$6") &&
     wine_import_libraries "$2" "$4" &&
     cmake --fresh -S tests/msvc -B "$2" -DCMAKE_TOOLCHAIN_FILE="$root/tests/msvc/toolchain.cmake" \
       -DERRORLOG_MSVC_ARCH="$4" -DERRORLOG_MSVC_LIBS="$root/$2/libs" \
@@ -207,7 +247,7 @@ echo "=== 64-bit: the tests under wine"
 run_suite build-mingw64 64-bit
 tested=$SECONDS
 echo "=== 64-bit: the archive and the MSVC-ABI programs (build-msvc64)"
-run_msvc_consumers build-mingw64 build-msvc64 win64 x64 64-bit
+run_msvc_consumers build-mingw64 build-msvc64 win64 x64 64-bit x86_64-w64-mingw32-objdump
 times+=("64-bit: build $((built - start)) s, prefix and tests $((tested - built)) s, archive and MSVC-ABI programs $((SECONDS - tested)) s")
 
 echo "=== 32-bit: errorlog.dll and tests (build-mingw32)"
@@ -219,7 +259,7 @@ if fresh_prefix build-mingw32 win32; then
   run_suite build-mingw32 32-bit
   tested=$SECONDS
   echo "=== 32-bit: the archive and the MSVC-ABI programs (build-msvc32)"
-  run_msvc_consumers build-mingw32 build-msvc32 win32 x86 32-bit
+  run_msvc_consumers build-mingw32 build-msvc32 win32 x86 32-bit i686-w64-mingw32-objdump
   times+=("32-bit: build $((built - start)) s, prefix and tests $((tested - built)) s, archive and MSVC-ABI programs $((SECONDS - tested)) s")
 else
   missing="32-bit wine is missing: wine cannot make a 32-bit (win32) prefix, so the 32-bit tests cannot run (Debian: dpkg --add-architecture i386 && apt-get update && apt-get install wine32:i386)"

@@ -21,10 +21,19 @@
 //       creates a handle on the file PATH, which must fail to open, and
 //       leaves at once, flushing nothing: by _Exit with the low byte of the
 //       status code when HOW is "_Exit", by abort() when HOW is "abort".
-//   errorlog_child console-dumps PROCESS COUNT LENGTH
+//   errorlog_child console-dumps PROCESS COUNT LENGTH [THREADS [APPEND-TO]]
 //       writes COUNT data messages of LENGTH bytes to the console only (name
 //       "C<PROCESS>"), message n with the data of dumpData(PROCESS * 1000 + n)
-//       and the text "id<id>"; exits 0 when every call returned 0.
+//       and the text "id<id>"; exits 0 when every call returned 0. With
+//       THREADS, that many threads share the handle, thread t's message n
+//       being id PROCESS * 1000 + t * 100 + n (COUNT at most 100); with
+//       APPEND-TO, standard output is first reopened for appending to that
+//       file, as a shell's ">>" would.
+//   errorlog_child file-dumps PATH PROCESS COUNT LENGTH ALARM-US
+//       writes COUNT data messages of LENGTH bytes to the file PATH only
+//       (name "F<PROCESS>"), as console-dumps does, while SIGALRM arrives
+//       every ALARM-US microseconds (none when 0), its handler installed
+//       without SA_RESTART; exits 0 when every call returned 0.
 //   errorlog_child data-message PATH LENGTH TEXT
 //       writes one data message of LENGTH bytes (the data of dumpData(1))
 //       with the text TEXT to the file PATH only (name "LOST"); exits with
@@ -181,18 +190,54 @@ int lines(const char* path, int first, int count) {
   return exitCodeFor(failed);
 }
 
-int consoleDumps(int process, int count, std::uint32_t length) {
+// Each thread writes count data messages through the handle; the ids as
+// console-dumps describes them. Returns 0 when every call returned 0.
+int writeDumps(const ErrorHandler* handle, int process, int threads, int count,
+               std::uint32_t length) {
+  std::vector<std::thread> workers;
+  std::vector<StatusCode> failures(static_cast<std::size_t>(threads), 0);
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([=, &failures] {
+      StatusCode failed = 0;
+      for (int n = 0; failed == 0 && n < count; ++n) {
+        const std::uint32_t id = static_cast<std::uint32_t>(process * 1000 + t * 100 + n);
+        const std::vector<std::uint8_t> data = testsupport::dumpData(id, length);
+        failed = logDataMsg(handle, data.data(), length, "id%u", id);
+      }
+      failures[static_cast<std::size_t>(t)] = failed;
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  for (StatusCode status : failures) {
+    if (status != 0) return exitCodeFor(status);
+  }
+  return 0;
+}
+
+int consoleDumps(int process, int count, std::uint32_t length, int threads,
+                 const char* appendTo) {
+  if (appendTo != nullptr && std::freopen(appendTo, "a", stdout) == nullptr) return 101;
   const std::string name = "C" + std::to_string(process);
   ErrorHandlerConfig config = configFor("-", true, name.c_str());
   ErrorHandler* handle = nullptr;
   StatusCode failed = createErrorHandler(&handle, &config);
-  for (int n = 0; failed == 0 && n < count; ++n) {
-    const std::uint32_t id = static_cast<std::uint32_t>(process * 1000 + n);
-    const std::vector<std::uint8_t> data = testsupport::dumpData(id, length);
-    failed = logDataMsg(handle, data.data(), length, "id%u", id);
-  }
+  const int result = failed == 0 ? writeDumps(handle, process, threads, count, length)
+                                 : exitCodeFor(failed);
   destroyErrorHandler(&handle);
-  return exitCodeFor(failed);
+  return result;
+}
+
+int fileDumps(const char* path, int process, int count, std::uint32_t length,
+              long alarmMicroseconds) {
+  if (alarmMicroseconds > 0 && !testsupport::startAlarms(alarmMicroseconds)) return kUnsupported;
+  const std::string name = "F" + std::to_string(process);
+  ErrorHandlerConfig config = configFor(path, false, name.c_str());
+  ErrorHandler* handle = nullptr;
+  StatusCode failed = createErrorHandler(&handle, &config);
+  const int result = failed == 0 ? writeDumps(handle, process, 1, count, length)
+                                 : exitCodeFor(failed);
+  destroyErrorHandler(&handle);
+  return result;
 }
 
 int dataMessage(const char* path, std::uint32_t length, const char* text) {
@@ -222,9 +267,14 @@ int main(int argc, char** argv) {
   if (command == "dumpers" && argc == 6) {
     return dumpers(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   }
-  if (command == "console-dumps" && argc == 5) {
+  if (command == "console-dumps" && argc >= 5 && argc <= 7) {
     return consoleDumps(std::atoi(argv[2]), std::atoi(argv[3]),
-                        static_cast<std::uint32_t>(std::atoi(argv[4])));
+                        static_cast<std::uint32_t>(std::atoi(argv[4])),
+                        argc > 5 ? std::atoi(argv[5]) : 1, argc > 6 ? argv[6] : nullptr);
+  }
+  if (command == "file-dumps" && argc == 7) {
+    return fileDumps(argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
+                     static_cast<std::uint32_t>(std::atoi(argv[5])), std::atol(argv[6]));
   }
   if (command == "data-message" && argc == 5) {
     return dataMessage(argv[2], static_cast<std::uint32_t>(std::atoi(argv[3])), argv[4]);

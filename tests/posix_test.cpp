@@ -6,7 +6,8 @@
 // a data message is a block as docs/log-format.md describes it.
 // FIFOs make each moment deterministic: an open for writing waits for a
 // reader, and a write to a full FIFO waits for room. And the time stamp
-// after every way a POSIX program changes its environment.
+// after every way a POSIX program changes its environment, or while
+// another thread changes it, and the caller's errno after a zone change.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -408,6 +409,127 @@ TEST(TimeStamp, FollowsEveryWayAProgramChangesItsEnvironmentWithinOneSecond) {
   }
 }
 
+// The first conversion under a changed TZ looks for a zone file of that
+// name, a rule such as IST-5:30 too, and sets errno when there is none; the
+// caller's errno is what %m and the system-error line still show, on a
+// file channel whose open fails as on one that works.
+TEST(CallersErrno, IsWhatPercentMAndTheSystemErrorNumberShowAfterAZoneChange) {
+  const char* const zones[] = {"IST-5:30", "CET-1CEST,M3.5.0,M10.5.0/3", "Missing/No_Such_Zone"};
+  const std::string denied = std::strerror(EACCES);
+  struct Call {
+    const char* name;
+    void (*log)(const ErrorHandler*);
+    std::string text;
+  };
+  // %m is glibc's, which the format checks of a pedantic build refuse.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+#pragma GCC diagnostic ignored "-Wpedantic"
+  const Call calls[] = {
+      {"logInfoMsg", [](const ErrorHandler* h) { logInfoMsg(h, "%m"); }, denied},
+      {"logErrMsg", [](const ErrorHandler* h) { logErrMsg(h, 0x4020, "%m"); },
+       "ERR " + denied + " - (0x4020) physical drive not found"},
+      {"logSysErrMsg", [](const ErrorHandler* h) { logSysErrMsg(h, "%m"); },
+       "ERR " + denied + " - syserr: (" + std::to_string(EACCES) + ") " + denied},
+      {"logDataMsg", [](const ErrorHandler* h) { logDataMsg(h, nullptr, 0, "%m"); },
+       denied + " (DATA length 0)"},
+  };
+#pragma GCC diagnostic pop
+  TempDir dir;
+  const std::string path = dir.file("errno.log");
+  const std::string lostPath = dir.file("gone/errno.log");
+  const int status = testsupport::runInForkedChild([&] {
+    std::filesystem::create_directory(dir.file("gone"));
+    ErrorHandlerConfig config = makeConfig(3, false, &path, "ERRNO");
+    ErrorHandlerConfig lostConfig = makeConfig(3, false, &lostPath, "LOST");
+    ErrorHandler* handle = nullptr;
+    ErrorHandler* lost = nullptr;
+    if (createErrorHandler(&handle, &config) != 0) return 1;
+    if (createErrorHandler(&lost, &lostConfig) != 0) return 2;
+    std::filesystem::remove_all(dir.file("gone"));
+    // Every call meets a zone other than the one before it.
+    for (const Call& call : calls) {
+      for (const char* zone : zones) {
+        ::setenv("TZ", zone, 1);
+        errno = EACCES;
+        call.log(handle);
+        if (errno != EACCES) return 3;
+        call.log(lost);
+        if (errno != EACCES) return 4;
+      }
+    }
+    destroyErrorHandler(&lost);
+    destroyErrorHandler(&handle);
+    return 0;
+  });
+  ASSERT_EQ(status, 0);
+  const std::vector<std::string> texts = testsupport::messageTexts(testsupport::readFile(path));
+  ASSERT_EQ(texts.size(), 1 + std::size(calls) * std::size(zones));
+  for (std::size_t i = 0; i < std::size(calls); ++i) {
+    for (std::size_t j = 0; j < std::size(zones); ++j) {
+      EXPECT_EQ(texts[1 + i * std::size(zones) + j], calls[i].text)
+          << calls[i].name << " under TZ=" << zones[j];
+    }
+  }
+}
+
+namespace {
+
+// Set by a test: the next tzset() of this process first sets TZ to this
+// zone, as another thread's setenv would between the moment the library
+// reads TZ for a line and its conversion.
+const char* zoneSetInNextTzset = nullptr;
+
+}  // namespace
+
+// This program's tzset comes before the C library's, for the library's
+// calls too.
+extern "C" void tzset() noexcept {
+  using Tzset = void (*)();
+  static const Tzset next = reinterpret_cast<Tzset>(::dlsym(RTLD_NEXT, "tzset"));
+  if (const char* zone = std::exchange(zoneSetInNextTzset, nullptr)) ::setenv("TZ", zone, 1);
+  next();
+}
+
+// A line converted while another thread changed TZ shows one zone or the
+// other, and its stamp is never taken for a later line of the zone that was
+// set when the line began: the zone that is set shows from the next line on.
+TEST(TimeStamp, ConvertedWhileTZChangesIsNotKeptForTheZoneItWasNotConvertedIn) {
+  struct Zone {
+    const char* tz;
+    long offsetSeconds;
+  };
+  constexpr Zone kBefore{"HST10", -10 * 3600};
+  constexpr Zone kBetween{"NST3:30", -(3 * 3600 + 30 * 60)};
+  TempDir dir;
+  constexpr int kCrossedASecond = 3;
+  std::string path;
+  std::time_t start = 0;
+  int status = kCrossedASecond;
+  for (int attempt = 0; attempt < 5 && status == kCrossedASecond; ++attempt) {
+    path = dir.file("race" + std::to_string(attempt) + ".log");
+    start = std::time(nullptr);
+    status = testsupport::runInForkedChild([&] {
+      ErrorHandlerConfig config = makeConfig(2, false, &path, "ZONE");
+      ErrorHandler* handle = nullptr;
+      if (createErrorHandler(&handle, &config) != 0) return 1;
+      ::setenv("TZ", kBefore.tz, 1);
+      zoneSetInNextTzset = kBetween.tz;
+      logInfoMsg(handle, "switched during the conversion");
+      ::setenv("TZ", kBefore.tz, 1);
+      logInfoMsg(handle, "switched back");
+      destroyErrorHandler(&handle);
+      return std::time(nullptr) == start ? 0 : kCrossedASecond;
+    });
+  }
+  ASSERT_EQ(status, 0);
+  const std::vector<testsupport::ParsedLine> lines = testsupport::parsedLines(path);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].stamp, testsupport::stampAt(start, kBetween.offsetSeconds));
+  EXPECT_EQ(lines[2].stamp, testsupport::stampAt(start, kBefore.offsetSeconds))
+      << "the stamp converted in " << kBetween.tz << " was kept for " << kBefore.tz;
+}
+
 // Two processes write data messages of 2,000 bytes (a header and 125 dump
 // lines, more than a pipe takes whole in one write) to one console pipe,
 // which holds a page and is read slowly, so both writers keep waiting for
@@ -523,6 +645,21 @@ extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
     fileWrites.emplace_back(static_cast<const char*>(data), size);
   }
   return next(fd, data, size);
+}
+
+// A block longer than a pipe keeps whole reaches a regular file by pwrite.
+extern "C" ssize_t pwrite64(int fd, const void* data, std::size_t size, off64_t offset) {
+  static const auto next = reinterpret_cast<ssize_t (*)(int, const void*, std::size_t, off64_t)>(
+      ::dlsym(RTLD_NEXT, "pwrite64"));
+  struct stat status;
+  if (recordedInode.load() != 0 && ::fstat(fd, &status) == 0 && status.st_ino == recordedInode) {
+    fileWrites.emplace_back(static_cast<const char*>(data), size);
+  }
+  return next(fd, data, size, offset);
+}
+
+extern "C" ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset) {
+  return pwrite64(fd, data, size, static_cast<off64_t>(offset));
 }
 
 // A data message with a header of the longest kind and a dump whose offsets

@@ -42,10 +42,11 @@ namespace {
 #endif
 
 // The most stack a call of the library takes below its caller's frame, as
-// docs/using.md states it: a data message's block of 8 KiB of lines and a
-// little more. A sanitized or unoptimised build takes more, so there the
-// calls only have to run, on stacks four times as large.
-constexpr std::size_t kStatedStackNeed = 9 * 1024;
+// docs/using.md states it: a data message's block of 8 KiB of lines, the
+// frame of the call that formatted its header line above it and the
+// block's output below it. A sanitized or unoptimised build takes more, so
+// there the calls only have to run, on stacks four times as large.
+constexpr std::size_t kStatedStackNeed = 9 * 1024 + 512;
 // (PTHREAD_STACK_MIN may be a call of sysconf.)
 const std::size_t kStackSize =
     static_cast<std::size_t>(PTHREAD_STACK_MIN) * (ERRORLOG_TEST_SANITIZED ? 4 : 1);
@@ -75,11 +76,14 @@ const char* nameOf(Call call) {
 
 struct Run {
   Call call;
-  char* frameStart;  // the caller's 1 KiB frame begins below this
-  char* callStart;   // the library's call begins below this
+  char* callStart;  // the library's call begins below this
 };
 
-[[gnu::noinline]] void makeCall(Call call) {
+// The call's need is counted from this function's frame address down, so
+// it includes the little this function keeps in its own frame.
+[[gnu::noinline]] void makeCall(Run& run) {
+  run.callStart = static_cast<char*>(__builtin_frame_address(0));
+  const Call call = run.call;
   static std::uint8_t data[4096];
   for (std::size_t i = 0; i < sizeof data; ++i) data[i] = static_cast<std::uint8_t>(i * 7);
   switch (call) {
@@ -105,13 +109,10 @@ struct Run {
 
 void* runCall(void* argument) {
   Run& run = *static_cast<Run*>(argument);
-  char marker;
-  run.frameStart = &marker;
   volatile char frame[1024];
   for (std::size_t i = 0; i < sizeof frame; ++i) frame[i] = 0;
-  char inner;
-  run.callStart = &inner < run.frameStart ? &inner : run.frameStart - sizeof frame;
-  makeCall(run.call);
+  makeCall(run);
+  frame[0] = frame[sizeof frame - 1];
   return nullptr;
 }
 
@@ -132,7 +133,7 @@ std::size_t stackUsedBy(Call call) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstack(&attributes, low, kStackSize);
-  Run run{call, nullptr, nullptr};
+  Run run{call, nullptr};
   pthread_t thread;
   const bool started = pthread_create(&thread, &attributes, runCall, &run) == 0;
   pthread_attr_destroy(&attributes);

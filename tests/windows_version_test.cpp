@@ -1,6 +1,7 @@
 // The version information that Windows shows for errorlog.dll and
 // errorlog-describe.exe (the file's properties, installers comparing
-// versions), read back as Windows reads it, against the project's version.
+// versions), read back as Windows reads it, against the project's version
+// and LICENSE's copyright line.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -118,6 +119,8 @@ void expectProjectVersion(const char* file, DWORD fileType) {
   EXPECT_EQ(info.text(translation, "FileVersion"), version);
   EXPECT_EQ(info.text(translation, "ProductVersion"), version);
   EXPECT_EQ(info.text(translation, "ProductName"), "errorlog");
+  EXPECT_EQ(info.text(translation, "CompanyName"), ERRORLOG_COMPANY);
+  EXPECT_EQ(info.text(translation, "LegalCopyright"), ERRORLOG_LEGAL_COPYRIGHT);
   EXPECT_EQ(info.text(translation, "OriginalFilename"), file);
   const std::string description = info.text(translation, "FileDescription");
   EXPECT_NE(description, "<missing>");

@@ -2,7 +2,8 @@
 // agent and collector wrote: lnav with the formats of contrib/lnav (the
 // host file with errorlog_host, the raw log with errorlog_log), each row
 // compared with the line that was logged, and the queries that
-// docs/support.md shows. A message's continuation line (led by a tab) is
+// docs/support.md shows; errorlog-describe's --log and --summary, whose
+// answers over the host file are those over the log that was written. A message's continuation line (led by a tab) is
 // read as part of the message before it by every reader, so a forged line
 // in a message's text is nobody's line of its own.
 #include <gtest/gtest.h>
@@ -49,11 +50,41 @@ class Readers : public Collection {
     return lnavtest::parseCsv(run.out);
   }
 
+  // errorlog-describe's standard output, and its exit status.
+  std::pair<std::string, int> describeTool(const std::vector<std::string>& arguments) {
+    static int runs = 0;
+    const std::string out = dir_.file("describe" + std::to_string(++runs) + ".out");
+    std::vector<std::string> argv{ERRORLOG_DESCRIBE};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    Process tool(argv, out);
+    const int status = tool.wait();
+    return {testsupport::readFile(out), status};
+  }
+
   std::string home_;
 };
 
-// Writes, through the library, a message of every kind to path; and one
-// message with a forged line in its text, continued by a tab.
+// The text with every occurrence of from taken out.
+std::string without(std::string text, const std::string& from) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.erase(at, from.size());
+  }
+  return text;
+}
+
+// The annotation lines of errorlog-describe --log (indented by four
+// spaces), in order.
+std::vector<std::string> annotations(const std::string& output) {
+  std::vector<std::string> found;
+  for (const std::string& line : testsupport::splitLines(output)) {
+    if (line.rfind("    ", 0) == 0) found.push_back(line);
+  }
+  return found;
+}
+
+// Writes, through the library, a message of every kind to path; and two
+// messages with a newline in their text, each continued by a tab: one with
+// a forged line, an error whose status part follows the newline.
 void logEveryKind(const std::string& path) {
   ErrorHandlerConfig config = testsupport::makeConfig(ERRORLOG_LEVEL_DATA, false, &path, "RAIDCTL");
   ErrorHandler* raid = nullptr;
@@ -78,6 +109,9 @@ void logEveryKind(const std::string& path) {
     std::ofstream file(path, std::ios::app | std::ios::binary);
     file << stamp << " [RAIDCTL:" << testsupport::osProcessId() << ":"
          << testsupport::osThreadId() << "] login from bob\n\t" << kForged << "\n";
+    file << stamp << " [RAIDCTL:" << testsupport::osProcessId() << ":"
+         << testsupport::osThreadId()
+         << "] ERR drive 7\n\tnot ready - (0x43110002) success\n";
   }
   logInfoMsg(raid, "quote \" backslash \\ slash /");
   destroyErrorHandler(&raid);
@@ -105,15 +139,13 @@ TEST_F(Readers, LnavReadsTheHostFileARowAMessageWithItsFieldsAndTheLinesThatFoll
   // The collector holds the forged line as the continuation of its message,
   // and no record of AUTH.
   const std::vector<Record> stored = storedRecords();
-  std::size_t continuations = 0;
+  std::vector<std::string> continuations;
   for (const Record& record : stored) {
     EXPECT_NE(field(record, "name"), "AUTH") << describe(record);
-    if (field(record, "kind") == "continuation") {
-      ++continuations;
-      EXPECT_EQ(field(record, "text"), kForged);
-    }
+    if (field(record, "kind") == "continuation") continuations.push_back(field(record, "text"));
   }
-  EXPECT_EQ(continuations, 1u);
+  EXPECT_EQ(continuations,
+            (std::vector<std::string>{kForged, "not ready - (0x43110002) success"}));
 
   // A row for each record of a message line (and of the stray line), at the
   // line's own time (the time of receipt for the stray one), with the lines
@@ -145,7 +177,7 @@ TEST_F(Readers, LnavReadsTheHostFileARowAMessageWithItsFieldsAndTheLinesThatFoll
                          kind == "unparsed" ? field(record, "line") : field(record, "message")},
                         1});
   }
-  ASSERT_EQ(expected.size(), 10u) << "the messages logged and the stray line";
+  ASSERT_EQ(expected.size(), 11u) << "the messages logged and the stray line";
   const std::vector<std::vector<std::string>> rows =
       query("SELECT log_time, log_level, host, from_address, name, pid, tid, kind, status, "
             "syserr, text, log_text FROM errorlog_host ORDER BY log_line",
@@ -192,6 +224,59 @@ TEST_F(Readers, LnavReadsTheHostFileARowAMessageWithItsFieldsAndTheLinesThatFoll
       query("SELECT count(*) FROM errorlog_log WHERE name = 'AUTH'", raw);
   ASSERT_EQ(authRows.size(), 2u);
   EXPECT_EQ(authRows[1], std::vector<std::string>{"0"});
+  explainFailure();
+}
+
+TEST_F(Readers, DescribeAnswersOverTheHostFileAsOverTheLogThatWasWritten) {
+  startOneOfEach();
+  const std::string raw = log("raidctl.log");
+  logEveryKind(raw);
+  if (HasFatalFailure()) return;
+  expectEveryLineOnceInFileOrder();
+  const std::string hostFile = collectors_.at(0).records + "/ctl-07.json";
+
+  // --log --errors: the same annotations, in the same order; the error
+  // lines kept are the records of the error lines; the forged line is
+  // nobody's error.
+  const auto [rawErrors, rawStatus] = describeTool({"--log", raw, "--errors"});
+  const auto [hostErrors, hostStatus] = describeTool({"--log", hostFile, "--errors"});
+  EXPECT_EQ(rawStatus, 0);
+  EXPECT_EQ(hostStatus, 0);
+  EXPECT_FALSE(annotations(rawErrors).empty()) << rawErrors;
+  EXPECT_EQ(annotations(hostErrors), annotations(rawErrors)) << rawErrors << "\n" << hostErrors;
+  std::size_t errorRecords = 0;
+  for (const std::string& line : testsupport::splitLines(hostErrors)) {
+    Record record;
+    if (line.rfind("    ", 0) == 0 || !parseRecord(line, &record)) continue;
+    const std::string kind = field(record, "kind");
+    // The error with a newline in its text is an information record "ERR
+    // ..." and its continuation to the collector.
+    const bool multiLineError =
+        (kind == "information" && field(record, "message").rfind("ERR ", 0) == 0) ||
+        kind == "continuation";
+    EXPECT_TRUE(kind == "error" || kind == "system error" || kind == "data header" ||
+                kind == "dump line" || multiLineError)
+        << line;
+    errorRecords += kind == "error" || kind == "system error" || kind == "information" ? 1 : 0;
+  }
+  EXPECT_EQ(errorRecords, 4u);
+  EXPECT_NE(hostErrors.find("asc 0x11 ascq 0x00: Unrecovered read error"), std::string::npos)
+      << hostErrors;
+  for (const std::string& output : {rawErrors, hostErrors}) {
+    EXPECT_EQ(output.find("admin password changed"), std::string::npos) << output;
+  }
+
+  // --summary: each code with its count, text, first and last time, from
+  // either file; the host file's writers are named with their host.
+  const auto [rawSummary, rawSummaryStatus] = describeTool({"--summary", raw});
+  const auto [hostSummary, hostSummaryStatus] = describeTool({"--summary", hostFile});
+  EXPECT_EQ(rawSummaryStatus, 0);
+  EXPECT_EQ(hostSummaryStatus, 0);
+  for (const char* code : {"0x45845e02 invalid RAID level", "0x4020 ", "0x43110002 success"}) {
+    EXPECT_NE(rawSummary.find(code), std::string::npos) << rawSummary;
+  }
+  EXPECT_NE(hostSummary.find("RAIDCTL on ctl-07"), std::string::npos) << hostSummary;
+  EXPECT_EQ(without(hostSummary, " on ctl-07"), rawSummary);
   explainFailure();
 }
 

@@ -36,6 +36,9 @@ using lnavtest::runLnav;
 using testsupport::TempDir;
 
 const std::string kFormat = std::string(ERRORLOG_SOURCE_DIR) + "/contrib/lnav/errorlog_log.json";
+const std::string kHostFormat =
+    std::string(ERRORLOG_SOURCE_DIR) + "/contrib/lnav/errorlog_host.json";
+const std::string kCollectingPage = std::string(ERRORLOG_SOURCE_DIR) + "/docs/collecting.md";
 const std::string kLogFormatPage = std::string(ERRORLOG_SOURCE_DIR) + "/docs/log-format.md";
 
 // The "line" strings of the format's samples, JSON escapes decoded (the
@@ -66,10 +69,13 @@ class LnavFormat : public ::testing::Test {
     home_ = new TempDir();
     if (lnavProgram().empty()) return;
     install_ = new LnavRun(runLnav(home_->path(), {"-i", kFormat}));
+    hostInstall_ = new LnavRun(runLnav(home_->path(), {"-i", kHostFormat}));
   }
   static void TearDownTestSuite() {
     delete install_;
     install_ = nullptr;
+    delete hostInstall_;
+    hostInstall_ = nullptr;
     delete home_;
     home_ = nullptr;
   }
@@ -83,6 +89,8 @@ class LnavFormat : public ::testing::Test {
       GTEST_SKIP() << "lnav not found (Debian package lnav)";
     }
     ASSERT_EQ(install_->status, 0) << "lnav -i " << kFormat << ":\n" << install_->out << install_->err;
+    ASSERT_EQ(hostInstall_->status, 0)
+        << "lnav -i " << kHostFormat << ":\n" << hostInstall_->out << hostInstall_->err;
   }
 
   // The rows of an SQL query over the given log files, header first.
@@ -98,12 +106,14 @@ class LnavFormat : public ::testing::Test {
 
   static TempDir* home_;
   static LnavRun* install_;
+  static LnavRun* hostInstall_;
 };
 TempDir* LnavFormat::home_ = nullptr;
 LnavRun* LnavFormat::install_ = nullptr;
+LnavRun* LnavFormat::hostInstall_ = nullptr;
 
 TEST_F(LnavFormat, SamplesAreTheExampleLinesOfTheLogFormatPageAndPassLnavsCheck) {
-  // lnav -C loads the installed format and matches each sample against its
+  // lnav -C loads the installed formats and matches each sample against its
   // patterns, at the level the sample names.
   const LnavRun check = runLnav(home_->path(), {"-C"});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
@@ -125,6 +135,21 @@ TEST_F(LnavFormat, SamplesAreTheExampleLinesOfTheLogFormatPageAndPassLnavsCheck)
     }
   }
   EXPECT_EQ(sampleLines(testsupport::readFile(kFormat)), expected);
+
+  // The host format's are the example records of the collecting page, a
+  // dump line's record with its data header's.
+  std::vector<std::string> records;
+  const std::vector<std::string> lines =
+      testsupport::fencedBlock(testsupport::readFile(kCollectingPage), "example-records");
+  ASSERT_FALSE(lines.empty()) << "no block after <!-- example-records --> in " << kCollectingPage;
+  for (const std::string& line : lines) {
+    if (line.find("\"kind\":\"dump line\"") == std::string::npos || records.empty()) {
+      records.push_back(line);
+    } else {
+      records.back() += "\n" + line;
+    }
+  }
+  EXPECT_EQ(sampleLines(testsupport::readFile(kHostFormat)), records);
 }
 
 // One message as the library writes it and as lnav must show it.

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,21 @@ std::string fullDevicePath() { return "/dev/full"; }
 bool closeStandardOutput() {
   std::fflush(stdout);
   return ::close(STDOUT_FILENO) == 0;
+}
+
+namespace {
+void ignoreAlarm(int) {}
+}  // namespace
+
+bool startAlarms(long microseconds) {
+  struct sigaction action {};
+  action.sa_handler = ignoreAlarm;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  if (::sigaction(SIGALRM, &action, nullptr) != 0) return false;
+  const itimerval every{{microseconds / 1000000, microseconds % 1000000},
+                        {microseconds / 1000000, microseconds % 1000000}};
+  return ::setitimer(ITIMER_REAL, &every, nullptr) == 0;
 }
 
 int descriptorsOn(const std::string& path) {

@@ -143,6 +143,9 @@ bool setTimeZone(const std::string& tz, bool announce) {
   return true;
 }
 
+// Windows has no SIGALRM.
+bool startAlarms(long) { return false; }
+
 // The C runtime's descriptors are no kernel objects to compare.
 int descriptorsOn(const std::string&) { return -1; }
 

@@ -74,6 +74,12 @@ std::string fullDevicePath();
 // with nothing changed, where the platform has no such descriptor to close.
 bool closeStandardOutput();
 
+// Sends this process SIGALRM every `microseconds` from now on, caught by a
+// handler that does nothing, installed without SA_RESTART: every system
+// call it falls into that may fail with EINTR does. False where the
+// platform has no such signal.
+bool startAlarms(long microseconds);
+
 // How many of this process's descriptors refer to the file at path; -1
 // where the platform cannot tell.
 int descriptorsOn(const std::string& path);

@@ -212,6 +212,9 @@ bool parseRecord(std::string_view line, Record* record) {
 std::string rebuiltLogLine(const Record& record) {
   const std::string kind = record.value("kind");
   if (kind == "unparsed") return record.value("line");
+  // The collector's rule base reads a line led by a tab on its own; put back
+  // as it was, it continues the message before it here too.
+  if (kind == "continuation") return "\t" + record.value("text");
   if (kind == "dump line") {
     return record.value("first") + "-" + record.value("last") + ": " + record.value("bytes");
   }

@@ -293,6 +293,59 @@ TEST(ClosedStandardStreams, AfterALineDescriptorTwoIsNotFreeForTheProgramsNextOp
   }
 }
 
+namespace {
+
+// The descriptors of this process from 3 on, as /proc lists them.
+int descriptorsAboveStandardOnes() {
+  const std::filesystem::path fds("/proc/self/fd");
+  std::error_code error;
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+    if (std::atoi(entry.path().filename().c_str()) > STDERR_FILENO) ++count;
+  }
+  return error ? -1 : count;
+}
+
+}  // namespace
+
+// The null device that takes a closed standard number for good is opened on
+// a descriptor of its own, which must not stay open once it has been copied
+// there: a program would lose one descriptor for every number it closed.
+TEST(ClosedStandardStreams, ThePlugOnAClosedNumberLeavesNoOtherDescriptorOpen) {
+  TempDir dir;
+  const std::vector<std::vector<int>> closings = {
+      {STDIN_FILENO}, {STDOUT_FILENO}, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}};
+  int index = 0;
+  for (const std::vector<int>& closed : closings) {
+    SCOPED_TRACE("closed: " + std::to_string(closed.size()) + " descriptor(s), first " +
+                 std::to_string(closed.front()));
+    const std::string path = dir.file("plug" + std::to_string(index++) + ".log");
+    // Exits 0, or 10 + the descriptors left open beyond those before.
+    const int status = testsupport::runInForkedChild([&] {
+      ErrorHandlerConfig config = makeConfig(2, false, &path, "PLUG");
+      ErrorHandler* handle = nullptr;
+      if (createErrorHandler(&handle, &config) != 0) return 1;
+      const int before = descriptorsAboveStandardOnes();
+      for (int fd : closed) ::close(fd);
+      for (int n = 0; n < 3; ++n) {
+        if (logInfoMsg(handle, "line %d", n) != 0) return 2;
+      }
+      const int after = descriptorsAboveStandardOnes();
+      destroyErrorHandler(&handle);
+      if (before < 0 || after < 0) return 3;
+      for (int fd : closed) {
+        if (::fcntl(fd, F_GETFD) < 0) return 4;  // the number was left free
+      }
+      return after == before ? 0 : 10 + (after - before);
+    });
+    ASSERT_NE(status, testsupport::kForkUnsupported);
+    EXPECT_EQ(status, 0) << (status >= 10 ? std::to_string(status - 10) + " descriptor(s) left open"
+                                          : "a call or a check failed");
+    EXPECT_EQ(testsupport::messageTexts(testsupport::readFile(path)),
+              (std::vector<std::string>{"Error Log started", "line 0", "line 1", "line 2"}));
+  }
+}
+
 // ------------------------------------------------------------ time zone
 
 extern char** environ;

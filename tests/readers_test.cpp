@@ -10,6 +10,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,6 +212,113 @@ TEST(ConsoleReaders, APipeSharedByThreadsOfOneProcessGetsEachBlockUnbroken) {
   EXPECT_EQ(reading.torn, 0u) << "first: " << reading.firstTorn;
   EXPECT_EQ(reading.incomplete, 0u);
   EXPECT_EQ(reading.broken, 0u) << "first: " << reading.firstBroken;
+}
+
+namespace {
+
+// Set in a child: the write to standard output with this number, counted
+// from the moment it is set, fails as on a full device.
+std::atomic<int> failingStdoutWrite{0};
+std::atomic<int> stdoutWrites{0};
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
+  static const auto next =
+      reinterpret_cast<ssize_t (*)(int, const void*, std::size_t)>(::dlsym(RTLD_NEXT, "write"));
+  if (fd == STDOUT_FILENO && failingStdoutWrite.load() != 0 &&
+      ++stdoutWrites == failingStdoutWrite.load()) {
+    errno = EIO;
+    return -1;
+  }
+  return next(fd, data, size);
+}
+
+// A console piece that is lost ends its message on the console: neither
+// the rest of its block nor a later block follows, where their dump lines
+// would read as the data of the next message. The next message comes
+// whole. Staged on a pipe, whose blocks go in pieces: of a message of
+// several blocks, the second piece of the first block fails.
+TEST(ConsoleReaders, ALostPieceEndsItsMessageOnTheConsole) {
+  TempDir dir;
+  const std::string path = dir.file("console.fifo");
+  SlowFifo console(path);
+  ASSERT_TRUE(console.ready());
+  constexpr std::uint32_t kLength = 10000;
+  const int status = testsupport::runInForkedChild([&] {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) return 10;
+    ::close(fd);
+    ErrorHandlerConfig config = testsupport::makeConfig(3, true, nullptr, "LOST");
+    ErrorHandler* handle = nullptr;
+    if (createErrorHandler(&handle, &config) != 0) return 11;
+    const std::vector<std::uint8_t> lost = testsupport::dumpData(1, kLength);
+    const std::vector<std::uint8_t> next = testsupport::dumpData(2, kOneBlock);
+    stdoutWrites = 0;
+    failingStdoutWrite = 2;
+    const bool logged = logDataMsg(handle, lost.data(), kLength, "id1") == 0 &&
+                        logDataMsg(handle, next.data(), kOneBlock, "id2") == 0;
+    failingStdoutWrite = 0;
+    destroyErrorHandler(&handle);
+    return logged ? 0 : 12;
+  });
+  EXPECT_EQ(status, 0);
+  const std::string received = console.finish();
+  const DumpReading reading = readDumps(received);
+  EXPECT_EQ(reading.messages, 2u);
+  EXPECT_EQ(reading.torn, 0u) << "a later piece or block of the lost message: " << reading.firstTorn;
+  EXPECT_EQ(reading.incomplete, 1u) << "the first message, and only it, ends early";
+  // What arrived of the first message is its first piece: the header and
+  // the dump lines that fit in 4,096 bytes with it.
+  const std::size_t header = received.find("id1 (DATA length");
+  const std::size_t second = received.find('\n', received.find("id2 (DATA length")) + 1;
+  ASSERT_NE(header, std::string::npos);
+  const std::size_t firstPiece = received.rfind('\n', header) + 1;
+  const std::size_t nextHeader = received.rfind('\n', second - 2) + 1;
+  EXPECT_LE(nextHeader - firstPiece, 4096u);
+  EXPECT_GT(nextHeader - firstPiece + 59, 4096u);
+}
+
+// A console write that a signal interrupts before it could start (a full
+// pipe, a handler installed without SA_RESTART) is made again: the line
+// arrives once the pipe has room.
+TEST(ConsoleReaders, AWriteInterruptedByASignalIsMadeAgain) {
+  const int status = testsupport::runInForkedChild([] {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    if (::sigaction(SIGUSR1, &action, nullptr) != 0) return 10;
+    testsupport::BlockedStdout blocked;
+    if (!blocked.supported()) return 77;
+    ErrorHandlerConfig config = testsupport::makeConfig(2, true, nullptr, "SIG");
+    ErrorHandler* handle = nullptr;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+      if (createErrorHandler(&handle, &config) == 0) {
+        (void)logInfoMsg(handle, "through the signals");
+      }
+      done = true;
+    });
+    // Signals all the while the write waits for room, and a while after
+    // the pipe is drained.
+    for (int i = 0; i < 100; ++i) {
+      ::pthread_kill(writer.native_handle(), SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    blocked.release();
+    for (int i = 0; i < 1000 && !done; ++i) {
+      ::pthread_kill(writer.native_handle(), SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    writer.join();
+    destroyErrorHandler(&handle);
+    const std::vector<std::string> texts = testsupport::messageTexts(blocked.finish());
+    const std::vector<std::string> expected = {"Error Log started", "through the signals"};
+    return texts == expected ? 0 : 20 + static_cast<int>(texts.size());
+  });
+  if (status == 77) GTEST_SKIP() << "no full pipe to stand in for standard output";
+  EXPECT_EQ(status, 0) << (status >= 20 ? std::to_string(status - 20) + " line(s) arrived" : "");
 }
 
 // Three processes of three threads append their consoles to one regular

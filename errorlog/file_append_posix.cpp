@@ -1,6 +1,7 @@
 // POSIX (Linux) implementation of the platform layer: appending to a log
 // file.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -22,11 +23,21 @@ namespace {
 // was on the closed descriptor and no later file lands there. /dev/null
 // stays inheritable, as a standard stream is. Where it cannot be opened the
 // descriptor is just closed.
+//
+// The open and the close are cancellation points, and the caller's
+// descriptor still holds the standard number meanwhile: a cancellation
+// acting there would close that number again on the way out and leave the
+// moved descriptor and /dev/null's open. So the thread takes no
+// cancellation here; one requested meanwhile acts at its next cancellation
+// point.
 void plugStandardDescriptor(int fd) {
+  int cancelState;
+  (void)::pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &cancelState);
   const int null = ::open("/dev/null", O_RDWR);
   if (null < 0 || ::dup2(null, fd) < 0) ::close(fd);
   // Opened on another closed standard number, it plugs that one too.
   if (null > STDERR_FILENO) ::close(null);
+  (void)::pthread_setcancelstate(cancelState, nullptr);
 }
 
 // A descriptor of the log file, closed when the call leaves, also when its

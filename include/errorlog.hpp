@@ -18,7 +18,8 @@
 //  - A thread cancelled while a call blocks (pthread_cancel) unwinds through
 //    the Handler's functions, as through the C functions: none of those that
 //    reach a blocking call is noexcept, since the C library's unwind ends the
-//    process where it meets a noexcept function.
+//    process where it meets a noexcept function. A constructor cancelled in
+//    the start line's write destroys the handle it was given.
 #ifndef ERRORLOG_HPP
 #define ERRORLOG_HPP
 
@@ -109,6 +110,26 @@ inline const char* textChars(std::string_view text) noexcept {
   return text.data() != nullptr ? text.data() : "";
 }
 
+// The handle a Handler owns, destroyed with it. A member of its own because
+// createErrorHandler stores the handle before it writes the start line: a
+// thread cancelled in that write unwinds out of the Handler's constructor,
+// which runs no Handler destructor, only those of the members made.
+struct OwnedHandle {
+  ErrorHandler* handle = nullptr;
+
+  OwnedHandle() noexcept = default;
+  OwnedHandle(OwnedHandle&& other) noexcept : handle(std::exchange(other.handle, nullptr)) {}
+  OwnedHandle& operator=(OwnedHandle&& other) noexcept {
+    ErrorHandler* const taken = std::exchange(other.handle, nullptr);
+    destroyErrorHandler(&handle);
+    handle = taken;
+    return *this;
+  }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  ~OwnedHandle() { destroyErrorHandler(&handle); }
+};
+
 }  // namespace detail
 
 // Never destroyed: error codes made or described by destructors of other
@@ -157,7 +178,7 @@ class Handler {
 
   // Throw std::system_error with the code of createErrorHandler's failure.
   explicit Handler(const ErrorHandlerConfig& config) {
-    throwOnFailure(createErrorHandler(&handle_, &config));
+    throwOnFailure(createErrorHandler(&handle_.handle, &config));
   }
   explicit Handler(const Settings& settings) { throwOnFailure(create(settings)); }
 
@@ -166,27 +187,22 @@ class Handler {
   // the start line's output may block, and a thread cancelled there must
   // unwind through them.
   Handler(const ErrorHandlerConfig& config, std::error_code& failure) {
-    failure = make_error_code(createErrorHandler(&handle_, &config));
+    failure = make_error_code(createErrorHandler(&handle_.handle, &config));
   }
   Handler(const Settings& settings, std::error_code& failure) {
     failure = make_error_code(create(settings));
   }
 
-  Handler(Handler&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  Handler& operator=(Handler&& other) noexcept {
-    ErrorHandler* const taken = std::exchange(other.handle_, nullptr);
-    destroyErrorHandler(&handle_);
-    handle_ = taken;
-    return *this;
-  }
+  Handler(Handler&& other) noexcept = default;
+  Handler& operator=(Handler&& other) noexcept = default;
   Handler(const Handler&) = delete;
   Handler& operator=(const Handler&) = delete;
-  ~Handler() { destroyErrorHandler(&handle_); }
+  ~Handler() = default;
 
   // The handle, for the C functions; null when empty. It stays this
   // Handler's: do not destroy it.
-  ErrorHandler* get() const noexcept { return handle_; }
-  explicit operator bool() const noexcept { return handle_ != nullptr; }
+  ErrorHandler* get() const noexcept { return handle_.handle; }
+  explicit operator bool() const noexcept { return handle_.handle != nullptr; }
 
   // The C functions' results: Status::ok also when the level or the
   // channels drop the message, Status::invalidParameter when empty.
@@ -196,17 +212,17 @@ class Handler {
   // cancelled there must unwind through them.
   std::error_code info(std::string_view text) const {
     return make_error_code(
-        logInfoMsg(handle_, "%.*s", detail::textLength(text), detail::textChars(text)));
+        logInfoMsg(handle_.handle, "%.*s", detail::textLength(text), detail::textChars(text)));
   }
   std::error_code error(StatusCode code, std::string_view text) const {
     return make_error_code(
-        logErrMsg(handle_, code, "%.*s", detail::textLength(text), detail::textChars(text)));
+        logErrMsg(handle_.handle, code, "%.*s", detail::textLength(text), detail::textChars(text)));
   }
   // Reports the calling thread's last OS error: call it right after the
   // failing system call.
   std::error_code systemError(std::string_view text) const {
     return make_error_code(
-        logSysErrMsg(handle_, "%.*s", detail::textLength(text), detail::textChars(text)));
+        logSysErrMsg(handle_.handle, "%.*s", detail::textLength(text), detail::textChars(text)));
   }
   // length bytes at bytes as a hex dump after the text; a null bytes writes
   // the text's line only. A length beyond 32 bits is refused with
@@ -217,7 +233,7 @@ class Handler {
     }
     // The mask narrows without a cast, which would be useless where size_t
     // is 32 bits wide.
-    return make_error_code(logDataMsg(handle_, static_cast<const std::uint8_t*>(bytes),
+    return make_error_code(logDataMsg(handle_.handle, static_cast<const std::uint8_t*>(bytes),
                                       length & 0xFFFFFFFFu, "%.*s",
                                       detail::textLength(text), detail::textChars(text)));
   }
@@ -237,7 +253,7 @@ class Handler {
     config.logFilePath = settings.filePath.empty() ? nullptr : settings.filePath.c_str();
     config.logLevel = static_cast<std::uint8_t>(settings.level);
     config.handlerName = settings.name.empty() ? nullptr : settings.name.c_str();
-    return createErrorHandler(&handle_, &config);
+    return createErrorHandler(&handle_.handle, &config);
   }
   static void throwOnFailure(StatusCode status) {
     if (status != ERRORLOG_OK) {
@@ -245,7 +261,7 @@ class Handler {
     }
   }
 
-  ErrorHandler* handle_ = nullptr;
+  detail::OwnedHandle handle_;
 };
 
 }  // namespace errorlog

@@ -14,9 +14,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -49,6 +52,89 @@ extern "C" ssize_t write(int fd, const void* data, size_t size) {
     errno = error;
   }
   return written;
+}
+
+namespace {
+
+// Set on a thread that wants its cancellation requested as the log file's
+// append opens /dev/null, or as it next closes a descriptor, to plug a
+// closed standard descriptor.
+enum class CancelInPlug { kNo, kAtOpenOfDevNull, kAtClose };
+thread_local CancelInPlug cancelInPlug = CancelInPlug::kNo;
+
+template <class Open>
+int openAndMaybeCancel(const char* name, Open*& next, const char* path, int flags,
+                       std::va_list args) {
+  if (next == nullptr) next = reinterpret_cast<Open*>(::dlsym(RTLD_NEXT, name));
+  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, mode_t) : 0;
+  if (cancelInPlug == CancelInPlug::kAtOpenOfDevNull && std::strcmp(path, "/dev/null") == 0) {
+    cancelInPlug = CancelInPlug::kNo;
+    ::pthread_cancel(::pthread_self());
+  }
+  return next(path, flags, mode);
+}
+
+using OpenFunction = int(const char*, int, ...);
+OpenFunction* nextOpen = nullptr;
+OpenFunction* nextOpen64 = nullptr;
+
+// The handles the library has handed out through createErrorHandler and
+// not had back through destroyErrorHandler, counted as the calls store and
+// take them, also when a cancellation ends the call after the handle was
+// stored.
+std::atomic<int> liveHandles{0};
+
+}  // namespace
+
+// This program's open, open64 and close come before the C library's, for
+// the library's calls too (on i386 its 64-bit offsets make open open64):
+// on a thread that asked for it, they request the thread's cancellation,
+// which acts at the call itself, a cancellation point, or at the next one.
+extern "C" int open(const char* path, int flags, ...) {
+  std::va_list args;
+  va_start(args, flags);
+  const int fd = openAndMaybeCancel("open", nextOpen, path, flags, args);
+  va_end(args);
+  return fd;
+}
+extern "C" int open64(const char* path, int flags, ...) {
+  std::va_list args;
+  va_start(args, flags);
+  const int fd = openAndMaybeCancel("open64", nextOpen64, path, flags, args);
+  va_end(args);
+  return fd;
+}
+extern "C" int close(int fd) {
+  using Close = int (*)(int);
+  static const Close next = reinterpret_cast<Close>(::dlsym(RTLD_NEXT, "close"));
+  if (cancelInPlug == CancelInPlug::kAtClose) {
+    cancelInPlug = CancelInPlug::kNo;
+    ::pthread_cancel(::pthread_self());
+  }
+  return next(fd);
+}
+
+// And its createErrorHandler and destroyErrorHandler come before the
+// library's for the C++ layer's calls here, to count the live handles.
+extern "C" StatusCode createErrorHandler(ErrorHandler** handleOut,
+                                         const ErrorHandlerConfig* config) {
+  using Create = StatusCode (*)(ErrorHandler**, const ErrorHandlerConfig*);
+  static const Create next = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "createErrorHandler"));
+  // Counted as the call leaves, by return or by unwinding.
+  struct CountStored {
+    ErrorHandler** out;
+    ErrorHandler* before;
+    ~CountStored() {
+      if (out != nullptr && *out != nullptr && *out != before) ++liveHandles;
+    }
+  } count{handleOut, handleOut != nullptr ? *handleOut : nullptr};
+  return next(handleOut, config);
+}
+extern "C" StatusCode destroyErrorHandler(ErrorHandler** handleInOut) {
+  using Destroy = StatusCode (*)(ErrorHandler**);
+  static const Destroy next = reinterpret_cast<Destroy>(::dlsym(RTLD_NEXT, "destroyErrorHandler"));
+  if (handleInOut != nullptr && *handleInOut != nullptr) --liveHandles;
+  return next(handleInOut);
 }
 
 using testsupport::makeConfig;
@@ -187,9 +273,12 @@ TEST(Cancellation, OfAThreadBlockedOnTheConsoleLeavesStandardOutputFreeForEveryo
       drain(console[0]);
       if (!fillPipe(STDOUT_FILENO)) return 12;
       const int before = openDescriptors();
+      const int handlesBefore = liveHandles;
 
       if (!cancelWhileBlocked([&] { blocked.call(onConsole, "blocked"); })) return 13;
       if (openDescriptors() != before) return 14;
+      // A Handler whose constructor did not finish runs no destructor.
+      if (liveHandles != handlesBefore) return 18;
 
       // Nobody reads the blocked line; the pipe is emptied only now, for
       // the lines that follow.
@@ -294,5 +383,57 @@ TEST(Cancellation, DueAfterTheWriteEndsTheThreadAndNothingElse) {
       EXPECT_NE(file.find("] after the cancellation\n"), std::string::npos) << file;
       EXPECT_NE(printed.find("printf goes on\n"), std::string::npos) << printed;
     }
+  }
+}
+
+// A process that closed standard input gets the log file on descriptor 0,
+// which the append moves away and plugs with /dev/null. Opening /dev/null
+// and closing its spare descriptor are cancellation points of the C
+// library: a cancellation requested there leaves descriptor 0 plugged, the
+// log file's descriptors all closed, and nothing else open.
+TEST(Cancellation, RequestedWhileTheAppendPlugsAClosedStandardDescriptorLeavesItPlugged) {
+  const std::pair<CancelInPlug, const char*> moments[] = {
+      {CancelInPlug::kAtOpenOfDevNull, "at the open of /dev/null"},
+      {CancelInPlug::kAtClose, "at the close of its spare descriptor"}};
+  for (const auto& [moment, what] : moments) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    const std::string path = dir.file("plug.log");
+    const int status = testsupport::runInForkedChild([&] {
+      ::alarm(kAlarmSeconds);
+      ErrorHandler* handle = createHandle(&path, false, "PLUG");
+      if (handle == nullptr) return 10;
+      struct stat null;
+      if (::stat("/dev/null", &null) != 0) return 11;
+      ::close(STDIN_FILENO);
+      const int before = openDescriptors();
+
+      pthread_t thread;
+      struct Call {
+        ErrorHandler* handle;
+        CancelInPlug moment;
+      } call{handle, moment};
+      const auto run = [](void* argument) -> void* {
+        const Call& call = *static_cast<const Call*>(argument);
+        cancelInPlug = call.moment;
+        logInfoMsg(call.handle, "%s", "plugged");
+        cancelInPlug = CancelInPlug::kNo;
+        ::pthread_testcancel();
+        return nullptr;
+      };
+      if (::pthread_create(&thread, nullptr, run, &call) != 0) return 12;
+      void* result = nullptr;
+      ::pthread_join(thread, &result);
+      if (result != PTHREAD_CANCELED) return 13;
+
+      struct stat zero;
+      if (::fstat(STDIN_FILENO, &zero) != 0) return 14;  // free again
+      if (zero.st_rdev != null.st_rdev || !S_ISCHR(zero.st_mode)) return 15;
+      if (testsupport::descriptorsOn(path) != 0) return 16;
+      if (openDescriptors() != before + 1) return 17;
+      destroyErrorHandler(&handle);
+      return 0;
+    });
+    EXPECT_EQ(status, 0) << "-1: the child hung (alarm) or crashed";
   }
 }

@@ -671,10 +671,19 @@ if(STANDARD_TEXTS)
 else()
   set(texts_pattern "none \\(built without libsgutils2\\)")
 endif()
+# A table made at build time of libsgutils2 (Windows) says so.
 describe_case(version ARGS --version EXIT 0 STDOUT_MATCHES
-  "^errorlog-describe \\(errorlog\\) ${version_pattern}\nstandard ASC/ASCQ texts: ${texts_pattern}\n$")
+  "^errorlog-describe \\(errorlog\\) ${version_pattern}\nstandard ASC/ASCQ texts: ${texts_pattern}( \\(a table made of it at build time\\))?\n$")
+# The keys that end typed input, and the manual, as this platform has them.
+if(WINDOWS)
+  set(end_keys "Ctrl-Z, then Enter")
+  set(manual_place "docs\\\\errorlog-describe\\.txt in the errorlog folder")
+else()
+  set(end_keys "Ctrl-D")
+  set(manual_place "man errorlog-describe")
+endif()
 describe_case(help ARGS --help EXIT 0 STDOUT_MATCHES
-  "^Usage: errorlog-describe \\[--json\\] \\[CODE\\.\\.\\.\\|-\\].*--sense STATUS.*--log FILE.*--list.*--search TEXT.*--version.*-h.*0x45845e02")
+  "^Usage: errorlog-describe \\[--json\\] \\[CODE\\.\\.\\.\\|-\\].*--sense STATUS.*--log FILE.*--summary FILE.*--list.*--search TEXT.*--version.*-h.*paste them, then ${end_keys}\\..*0x45845e02.*\nThe manual: ${manual_place}")
 describe_case(help_short_among_other_arguments ARGS 0x107 -h EXIT 0 STDOUT_MATCHES "^Usage: ")
 describe_case(search_for_the_help_option ARGS --search --help EXIT 3 STDOUT ""
   STDERR "no text of the catalogue or the standard contains '--help'")

@@ -7,7 +7,9 @@
 #                package), pkgconfig/errorlog.pc
 #     include/   errorlog.h, errorlog.hpp
 #     README.md, LICENSE, CHANGELOG.md, docs/*.md (the pages the README
-#     links to) and docs/errorlog-describe.txt (the tool's manual as text)
+#     links to), docs/errorlog-describe.txt (the tool's manual as text) and
+#     docs/libsgutils2-licence.txt (of the standard texts in
+#     errorlog-describe.exe)
 # The install components of cmake/errorlogInstall.cmake, and the documents
 # in a component of the archive's own; the pkg-config file's prefix is made
 # relative to where the archive is unpacked.

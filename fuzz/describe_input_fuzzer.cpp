@@ -1,12 +1,15 @@
 // What errorlog-describe reads from outside, from arbitrary bytes: codes
 // (arguments and lines of standard input), pasted sense data and their
 // decoding, and log files.
-// The first byte chooses the reader and its flags; the rest is the input.
+// The first byte chooses the reader and its flags; the rest is the input:
+// byte % 4 is codes, sense lines, sense bytes or a log; for a log, 0x10 is
+// --errors, 0x20 --json and 0x40 --summary.
 //
 // Besides crashes and undefined behaviour it checks what must hold for any
 // input: a code read back from the hexadecimal the tool writes is the same
 // code; sense data never exceed the parser's limit; a log copied without
-// --errors keeps every input byte, in order, annotations only added.
+// --errors keeps every input byte, in order, annotations only added; a
+// summary as JSON is one object a line.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -115,6 +118,31 @@ void annotate(std::string_view input, bool errorsOnly, bool json) {
   std::free(written);
 }
 
+void summarize(std::string_view input, bool json) {
+  std::string copy(input);
+  std::FILE* in = fmemopen(copy.data(), copy.size(), "rb");
+  if (in == nullptr) return;
+  char* written = nullptr;
+  std::size_t writtenSize = 0;
+  std::FILE* out = open_memstream(&written, &writtenSize);
+  require(out != nullptr);
+  {
+    describe::Output output(out, "memory");
+    describe::LogSummary summary;
+    (void)summary.add(in, "input", nullptr);
+    summary.write(json, output);
+    require(output.finish());
+  }
+  std::fclose(in);
+  std::fclose(out);
+  if (json) {
+    forEachLine(std::string_view(written, writtenSize), [](std::string_view line) {
+      require(line.empty() || (line.front() == '{' && line.back() == '}'));
+    });
+  }
+  std::free(written);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -128,7 +156,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       describeSenseBytes(std::vector<std::uint8_t>(data + 1, data + size),
                          formVESKErrorCode(choice, data + 1, static_cast<std::uint32_t>(size - 1)));
       break;
-    default: annotate(input, (choice & 0x10) != 0, (choice & 0x20) != 0); break;
+    default:
+      if ((choice & 0x40) != 0) {
+        summarize(input, (choice & 0x20) != 0);
+      } else {
+        annotate(input, (choice & 0x10) != 0, (choice & 0x20) != 0);
+      }
+      break;
   }
   return 0;
 }

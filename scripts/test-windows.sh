@@ -126,6 +126,7 @@ bin/errorlog-describe.exe
 bin/errorlog.dll
 bin/errorlog.dll.debug
 docs/errorlog-describe.txt
+docs/libsgutils2-licence.txt
 include/errorlog.h
 include/errorlog.hpp
 lib/cmake/errorlog/errorlogConfig.cmake

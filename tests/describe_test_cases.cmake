@@ -600,6 +600,21 @@ describe_case(log_of_a_host_file_errors_only ARGS --log @FILE@ --errors FILE "${
   "${record_a_error}${medium_error_meaning}${record_b_error}${raid_level_meaning}${record_a_header}${record_a_dump}${fixed_14}${record_syserr}${record_unparsed}")
 describe_case(log_of_a_host_file_as_json ARGS --log @FILE@ --json FILE "${record_b_error}" EXIT 0 STDOUT_MATCHES
   "^{\"line\":1,\"log_line\":\"{.*}\",\"host\":\"ctl-07\",\"from\":\"192\\.0\\.2\\.7\",\"file\":\"/var/log/stormgr\\.log\",\"offset\":\"0\",\"code\":\"0x45845e02\",\"text\":\"invalid RAID level\",\"firmware\":true,.*}\n$")
+# A message of two lines as records: its first line reads as information,
+# its second, led by a tab, as unparsed; together they are an error line.
+set(record_first_line "{\"message\":\"ERR create of\",\"tid\":1,\"pid\":1,\"name\":\"RAIDCTL\",\"time\":\"15:38:30\",\"date\":\"12\\/22\\/2026\",\"kind\":\"information\",\"offset\":0,\"host\":\"ctl-07\",\"from\":\"192.0.2.7\",\"file\":\"\\/var\\/log\\/raidctl.log\"}\n")
+set(record_second_line "{\"kind\":\"unparsed\",\"line\":\"\\tdrive 3 failed - (0x45845e02) invalid RAID level\",\"offset\":57,\"host\":\"ctl-07\",\"from\":\"192.0.2.7\",\"file\":\"\\/var\\/log\\/raidctl.log\"}\n")
+describe_case(log_of_a_host_file_with_a_message_of_two_lines ARGS --log - --errors
+  STDIN "${record_start}${record_first_line}${record_second_line}" EXIT 0 STDOUT
+  "${record_first_line}${record_second_line}${raid_level_meaning}")
+# As the shipped rule base writes the second line: a continuation, its
+# text without the tab.
+set(record_continuation "{\"text\":\"drive 3 failed - (0x45845e02) invalid RAID level\",\"kind\":\"continuation\",\"offset\":57,\"host\":\"ctl-07\",\"from\":\"192.0.2.7\",\"file\":\"\\/var\\/log\\/raidctl.log\"}\n")
+describe_case(log_of_a_host_file_with_a_continuation_record ARGS --summary -
+  STDIN "${record_first_line}${record_continuation}" EXIT 0 STDOUT
+  "${raid_level}    count 1, first 12/22/2026 15:38:30, last 12/22/2026 15:38:30
+    writers: RAIDCTL on ctl-07 (1)
+")
 # The records of two hosts that share a name and file are two writers.
 string(REPLACE "192.0.2.7" "192.0.2.8" record_a_header_elsewhere "${record_a_header}")
 string(REPLACE "192.0.2.7" "192.0.2.8" record_a_dump_elsewhere "${record_a_dump}")
@@ -671,10 +686,19 @@ if(STANDARD_TEXTS)
 else()
   set(texts_pattern "none \\(built without libsgutils2\\)")
 endif()
+# A table made at build time of libsgutils2 (Windows) says so.
 describe_case(version ARGS --version EXIT 0 STDOUT_MATCHES
-  "^errorlog-describe \\(errorlog\\) ${version_pattern}\nstandard ASC/ASCQ texts: ${texts_pattern}\n$")
+  "^errorlog-describe \\(errorlog\\) ${version_pattern}\nstandard ASC/ASCQ texts: ${texts_pattern}( \\(a table made of it at build time\\))?\n$")
+# The keys that end typed input, and the manual, as this platform has them.
+if(WINDOWS)
+  set(end_keys "Ctrl-Z, then Enter")
+  set(manual_place "docs\\\\errorlog-describe\\.txt in the errorlog folder")
+else()
+  set(end_keys "Ctrl-D")
+  set(manual_place "man errorlog-describe")
+endif()
 describe_case(help ARGS --help EXIT 0 STDOUT_MATCHES
-  "^Usage: errorlog-describe \\[--json\\] \\[CODE\\.\\.\\.\\|-\\].*--sense STATUS.*--log FILE.*--list.*--search TEXT.*--version.*-h.*0x45845e02")
+  "^Usage: errorlog-describe \\[--json\\] \\[CODE\\.\\.\\.\\|-\\].*--sense STATUS.*--log FILE.*--summary FILE.*--list.*--search TEXT.*--version.*-h.*paste them, then ${end_keys}\\..*0x45845e02.*\nThe manual: ${manual_place}")
 describe_case(help_short_among_other_arguments ARGS 0x107 -h EXIT 0 STDOUT_MATCHES "^Usage: ")
 describe_case(search_for_the_help_option ARGS --search --help EXIT 3 STDOUT ""
   STDERR "no text of the catalogue or the standard contains '--help'")

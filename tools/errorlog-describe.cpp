@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "describe/catalogue.h"
@@ -168,6 +169,16 @@ void printVersion(Output& out) {
             (source.empty() ? std::string("none (built without libsgutils2)") : source) + "\n");
 }
 
+// The usage with this platform's keys for the end of typed input, and
+// where its manual is.
+std::string usage() {
+  std::string text = kUsage;
+  constexpr std::string_view kKeys = "Ctrl-D";
+  const std::size_t keys = text.find(kKeys);
+  if (keys != std::string::npos) text.replace(keys, kKeys.size(), describe::endOfInputKeys());
+  return text + "\nThe manual: " + describe::manualPlace() + "\n";
+}
+
 void report(const std::string& problem, bool usage) {
   std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
   if (usage) std::fprintf(stderr, "Try '%s --help'.\n", kProgram);
@@ -189,7 +200,7 @@ int main(int argc, char** argv) {
   Problem problem;
   int status = kExitDone;
   switch (request.mode) {
-    case Mode::kHelp: out.write(kUsage); break;
+    case Mode::kHelp: out.write(usage()); break;
     case Mode::kVersion: printVersion(out); break;
     case Mode::kCodes:
       if (request.operands.empty() && describe::standardInputIsTerminal()) {

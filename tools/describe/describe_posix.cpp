@@ -20,6 +20,10 @@ void failWritesToBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
 
 bool writeFoundReaderGone(int error) { return error == EPIPE; }
 
+const char* endOfInputKeys() { return "Ctrl-D"; }
+
+const char* manualPlace() { return "man errorlog-describe"; }
+
 bool inputWouldWait(std::FILE* stream) {
   const int descriptor = fileno(stream);
   if (descriptor < 0) return false;

@@ -33,6 +33,13 @@ bool writeFoundReaderGone(int error) {
          system == ERROR_PIPE_NOT_CONNECTED;
 }
 
+// The console's end of input is a line of its own that holds Ctrl-Z.
+const char* endOfInputKeys() { return "Ctrl-Z, then Enter"; }
+
+const char* manualPlace() {
+  return "docs\\errorlog-describe.txt in the errorlog folder that holds this program's bin folder";
+}
+
 bool inputWouldWait(std::FILE* stream) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   switch (GetFileType(handle)) {

@@ -129,6 +129,12 @@ bool writeFoundReaderGone(int error);
 // Whether a read of the stream would wait for input now: a pipe or a
 // terminal that has nothing yet; never a file, whose end is its end.
 bool inputWouldWait(std::FILE* stream);
+// The keys that end input typed on a terminal, as the user is told them:
+// "Ctrl-D" on POSIX, "Ctrl-Z, then Enter" on Windows.
+const char* endOfInputKeys();
+// Where the manual of the tool is, as --help tells it: the manual page, or
+// the text of it that the Windows archive holds.
+const char* manualPlace();
 // Reads what the stream has, up to size bytes, waiting only while it has
 // nothing; 0 at its end or on an error (then *error is the errno value).
 std::size_t readSome(std::FILE* stream, char* buffer, std::size_t size, int* error);

@@ -234,7 +234,7 @@ std::string rebuiltLogLine(const Record& record) {
   if (kind == "data header") {
     return line + message + " (DATA length " + record.value("data_length") + ")";
   }
-  return std::string();
+  return record.value("line");
 }
 
 }  // namespace describe

@@ -38,8 +38,9 @@ bool parseRecord(std::string_view line, Record* record);
 
 // The log line a record was made of, as far as its fields tell: for the
 // kinds of message the line as the library writes it, for a dump line its
-// offsets and bytes, for an unparsed one its line; empty for a kind it does
-// not know.
+// offsets and bytes, for a continuation line its text after a tab, for an
+// unparsed record or one of a kind it does not know its "line" (empty
+// where it has none).
 std::string rebuiltLogLine(const Record& record);
 
 }  // namespace describe

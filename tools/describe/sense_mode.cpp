@@ -69,7 +69,7 @@ Problem readSenseText(const Request& request, SenseParser* parser) {
   }
   if (request.operands.empty()) {
     if (standardInputIsTerminal()) {
-      std::fputs("errorlog-describe: paste the sense bytes, then Ctrl-D\n", stderr);
+      std::fprintf(stderr, "errorlog-describe: paste the sense bytes, then %s\n", endOfInputKeys());
     }
     return readLines(stdin, "standard input", nullptr, fromInput);
   }

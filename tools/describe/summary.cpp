@@ -28,7 +28,7 @@ std::vector<std::pair<std::string, unsigned long>> byCount(
 
 // A writer's key: its name, and the host of a record after a NUL.
 std::string writerKey(const LogMessage& m) {
-  return m.source.record ? m.name + '\0' + m.source.host : m.name;
+  return m.source.record && !m.source.host.empty() ? m.name + '\0' + m.source.host : m.name;
 }
 
 std::string writerText(const std::string& key) {

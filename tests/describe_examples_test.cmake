@@ -3,8 +3,12 @@
 #   <!-- describe-run -->         holds "$ <command>" (with the lines of a
 #       here-document up to its EOF), then exactly what it prints.
 # Each command runs with sh in one fresh work folder, errorlog-describe
-# found on the PATH, and must succeed with nothing on standard error.
-#   cmake -DPAGE=<page.md> -DTOOL_DIR=<folder> -DWORK=<folder> -P describe_examples_test.cmake
+# found on the PATH, and must succeed with nothing on standard error. With
+# LNAV_FORMATS (a folder), HOME is a folder of the work folder in which
+# lnav -i has installed each format of it, so the page's lnav commands run
+# as a user's would.
+#   cmake -DPAGE=<page.md> -DTOOL_DIR=<folder> -DWORK=<folder> [-DLNAV_FORMATS=<folder>]
+#         -P describe_examples_test.cmake
 cmake_minimum_required(VERSION 3.16)
 foreach(required PAGE TOOL_DIR WORK)
   if(NOT DEFINED ${required})
@@ -14,6 +18,23 @@ endforeach()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(READ ${PAGE} text)
+
+set(home ${WORK}/home)
+file(MAKE_DIRECTORY ${home})
+if(DEFINED LNAV_FORMATS)
+  find_program(lnav lnav)
+  if(NOT lnav)
+    message(FATAL_ERROR "lnav not found (Debian package lnav): ${PAGE} runs it")
+  endif()
+  file(GLOB formats ${LNAV_FORMATS}/*.json)
+  foreach(format ${formats})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env HOME=${home} ${lnav} -i ${format}
+      RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "lnav -i ${format}: exit status ${status}\n${out}${err}")
+    endif()
+  endforeach()
+endif()
 
 # Splits text after the first marker: head holds the text up to the end of
 # the marker, tail the rest. Fails with problem when there is no marker.
@@ -58,7 +79,8 @@ while(TRUE)
                 "the here-document of [${command}] has no EOF line")
     string(APPEND command "\n${here_document}")
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=${TOOL_DIR}:$ENV{PATH}" sh -c "${command}"
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=${TOOL_DIR}:$ENV{PATH}" HOME=${home}
+                          sh -c "${command}"
     WORKING_DIRECTORY ${WORK}
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL expected)

@@ -49,9 +49,8 @@ type=@int:%..:number{"format":"number"}%
 rule=dump:%first:@hex%-%last:@hex%: %bytes:rest%
 # The library starts every continuation line with a tab, which no message
 # line or dump line starts with: so a message's text, however crafted, never
-# reads as a line of its own. Two rules, as rest needs a character.
+# reads as a line of its own.
 rule=continuation:	%text:rest%
-rule=continuation:	
 
 prefix=%date:@date% %time:time-24hr% [%name:char-sep{"extradata":":"}%:%pid:@int%:%tid:@int%]
 # The space after "]" starts each rule. Each kind has two rules: string-to

@@ -19,7 +19,7 @@ using namespace collection;
 const std::string kForged =
     "01/02/2027 12:00:00 [AUTH:1:1] ERR admin password changed - (0x0) no error";
 
-class Readers : public Collection {
+class HostFileReaders : public Collection {
  protected:
   void SetUp() override {
     Collection::SetUp();
@@ -82,9 +82,10 @@ std::vector<std::string> annotations(const std::string& output) {
   return found;
 }
 
-// Writes, through the library, a message of every kind to path; and two
+// Writes, through the library, a message of every kind to path; and three
 // messages with a newline in their text, each continued by a tab: one with
-// a forged line, an error whose status part follows the newline.
+// a forged line, an error whose status part follows the newline, and one
+// that ends with its newline.
 void logEveryKind(const std::string& path) {
   ErrorHandlerConfig config = testsupport::makeConfig(ERRORLOG_LEVEL_DATA, false, &path, "RAIDCTL");
   ErrorHandler* raid = nullptr;
@@ -100,8 +101,8 @@ void logEveryKind(const std::string& path) {
   std::thread([&] {
     logErrMsg(raid, 0x4020u, "drive %d of array %d", 5, 1);
   }).join();
-  // The message with a newline in its text, as the library writes it: the
-  // line after the newline starts with a tab.
+  // Messages whose text held a newline, written by the test in the form
+  // the readers take them in: the line after the newline starts with a tab.
   {
     // The time of the line before it (lnav reads a time earlier than the
     // line before as a skew of the clock).
@@ -112,6 +113,8 @@ void logEveryKind(const std::string& path) {
     file << stamp << " [RAIDCTL:" << testsupport::osProcessId() << ":"
          << testsupport::osThreadId()
          << "] ERR drive 7\n\tnot ready - (0x43110002) success\n";
+    file << stamp << " [RAIDCTL:" << testsupport::osProcessId() << ":"
+         << testsupport::osThreadId() << "] ends with a newline\n\t\n";
   }
   logInfoMsg(raid, "quote \" backslash \\ slash /");
   destroyErrorHandler(&raid);
@@ -123,7 +126,7 @@ std::string field(const Record& record, const std::string& name) {
   return it != record.end() ? it->second.text : "<NULL>";
 }
 
-TEST_F(Readers, LnavReadsTheHostFileARowAMessageWithItsFieldsAndTheLinesThatFollowIt) {
+TEST_F(HostFileReaders, LnavReadsTheHostFileARowAMessageWithItsFieldsAndTheLinesThatFollowIt) {
   startOneOfEach();
   const std::string raw = log("raidctl.log");
   logEveryKind(raw);
@@ -145,7 +148,7 @@ TEST_F(Readers, LnavReadsTheHostFileARowAMessageWithItsFieldsAndTheLinesThatFoll
     if (field(record, "kind") == "continuation") continuations.push_back(field(record, "text"));
   }
   EXPECT_EQ(continuations,
-            (std::vector<std::string>{kForged, "not ready - (0x43110002) success"}));
+            (std::vector<std::string>{kForged, "not ready - (0x43110002) success", ""}));
 
   // A row for each record of a message line (and of the stray line), at the
   // line's own time (the time of receipt for the stray one), with the lines
@@ -177,7 +180,7 @@ TEST_F(Readers, LnavReadsTheHostFileARowAMessageWithItsFieldsAndTheLinesThatFoll
                          kind == "unparsed" ? field(record, "line") : field(record, "message")},
                         1});
   }
-  ASSERT_EQ(expected.size(), 11u) << "the messages logged and the stray line";
+  ASSERT_EQ(expected.size(), 12u) << "the messages logged and the stray line";
   const std::vector<std::vector<std::string>> rows =
       query("SELECT log_time, log_level, host, from_address, name, pid, tid, kind, status, "
             "syserr, text, log_text FROM errorlog_host ORDER BY log_line",
@@ -227,7 +230,7 @@ TEST_F(Readers, LnavReadsTheHostFileARowAMessageWithItsFieldsAndTheLinesThatFoll
   explainFailure();
 }
 
-TEST_F(Readers, DescribeAnswersOverTheHostFileAsOverTheLogThatWasWritten) {
+TEST_F(HostFileReaders, DescribeAnswersOverTheHostFileAsOverTheLogThatWasWritten) {
   startOneOfEach();
   const std::string raw = log("raidctl.log");
   logEveryKind(raw);

@@ -1,9 +1,12 @@
-// The lnav format contrib/lnav/errorlog_log.json, installed with `lnav -i`
-// into a HOME of its own and read by the real lnav, headless: its samples
-// are the example lines of docs/log-format.md, lnav's own check of the
-// format passes, and a file the library wrote comes out one row a message,
-// a data message with its dump lines, at the right level and with the
-// fields as columns.
+// The lnav formats of contrib/lnav, installed with `lnav -i` into a HOME of
+// their own and read by the real lnav, headless: the samples of
+// errorlog_log.json are the example lines of docs/log-format.md, those of
+// errorlog_host.json the example records of docs/collecting.md, lnav's own
+// check of the formats passes, and a file the library wrote comes out one
+// row a message, a data message with its dump lines and a message with its
+// continuation lines, at the right level and with the fields as columns.
+// (The host format on a file the real collector wrote: tests/collection's
+// host_file_readers_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

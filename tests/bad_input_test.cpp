@@ -224,6 +224,52 @@ TEST(Limits, AMessageThatFillsItsRoomExactlyIsNeverMarkedCutEvenWhenMoreFollowsA
   }
 }
 
+// A number is the library's own formatting, written in place while the
+// longest one fits and through a copy near the edge: a number whose last
+// digit is the last character of the message's room is whole, one digit
+// more is cut. Numbers of every width, so that the room before each spans
+// both ways of writing it, signed and in hexadecimal too.
+TEST(Limits, ANumberEndingAtTheEdgeOfTheRoomIsWholeAndOneDigitMoreIsCut) {
+  ConsoleHandle handle;
+  const std::string empty = captureConsole([&] { logInfoMsg(handle.get(), "%s", ""); });
+  const std::string firstLine = testsupport::splitLines(empty).at(0);
+  const std::size_t room =
+      kLineCapacity - (firstLine.size() - testsupport::parseLine(firstLine).text.size());
+  for (unsigned long long value = 1, digits = 1; digits <= 20; ++digits) {
+    SCOPED_TRACE(std::to_string(digits) + " digits");
+    for (std::size_t over : {0, 1}) {
+      const std::string fill(room - digits + over, 'f');
+      char decimal[32], negative[40], hex[32];
+      std::snprintf(decimal, sizeof decimal, "%llu", value);
+      std::snprintf(negative, sizeof negative, "-%llu", value / 10);
+      std::snprintf(hex, sizeof hex, "%llx", value);
+      const std::string expectedCut = (fill + decimal).substr(0, room - 3) + "...";
+      const std::string text = captureConsole(
+          [&] { logInfoMsg(handle.get(), "%s%llu", fill.c_str(), value); });
+      EXPECT_EQ(testsupport::messageTexts(text),
+                std::vector<std::string>{over == 0 ? fill + decimal : expectedCut});
+      if (digits >= 2) {
+        // "-" and one digit fewer: as wide as the unsigned number.
+        const std::string signedText = captureConsole([&] {
+          logInfoMsg(handle.get(), "%s%lld", fill.c_str(),
+                     -static_cast<long long>(value / 10));
+        });
+        EXPECT_EQ(testsupport::messageTexts(signedText),
+                  std::vector<std::string>{over == 0 ? fill + negative
+                                                     : (fill + negative).substr(0, room - 3) +
+                                                           "..."});
+      }
+      const std::string hexFill(room - std::strlen(hex) + over, 'f');
+      const std::string hexText = captureConsole(
+          [&] { logInfoMsg(handle.get(), "%s%llx", hexFill.c_str(), value); });
+      EXPECT_EQ(testsupport::messageTexts(hexText),
+                std::vector<std::string>{over == 0 ? hexFill + hex
+                                                   : (hexFill + hex).substr(0, room - 3) + "..."});
+    }
+    value = digits < 20 ? value * 10 + (digits % 9) + 1 : value;
+  }
+}
+
 TEST(HugeMessages, SixtyFourKiBFormatsArgumentsAndOutputsFillOneLineAndKeepTheSuffix) {
   const std::string longText(kSixtyFourKiB, 'x');
   const std::unique_ptr<char[]> longFormat = exactString(longText);

@@ -259,6 +259,24 @@ describe_case(sense_too_short_for_asc ARGS --sense 2 70 00 05 00 00 00 00 0a 00 
     asc 0x84, no ascq
     the sense data end at byte 12, before the ASCQ at byte 13
 ")
+# Two bytes: descriptor-format sense data hold their sense key in byte 1,
+# the fixed format only the response code and the obsolete byte.
+describe_case(sense_descriptor_of_two_bytes ARGS --sense 2 72 05 EXIT 0 STDOUT
+"0x45000002 success
+    completion status 0x02: CHECK CONDITION
+    sense key 0x5: ILLEGAL REQUEST
+    asc 0x00 ascq 0x00: ${no_additional_sense}
+    sense data: descriptor format, current error, 2 bytes (response code 0x72)
+    the sense data end at byte 1, before the ASC at byte 2
+")
+describe_case(sense_fixed_of_two_bytes ARGS --sense 2 70 00 EXIT 0 STDOUT
+"0x40000002 success
+    completion status 0x02: CHECK CONDITION
+    sense key 0x0: NO SENSE
+    asc 0x00 ascq 0x00: ${no_additional_sense}
+    sense data: fixed format, current error, 2 bytes (response code 0x70)
+    the sense data end at byte 1, before the ASC at byte 12
+")
 describe_case(sense_status_without_sense_data ARGS --sense 0x08 EXIT 0 STDOUT
 "0x40000008 success
     completion status 0x08: BUSY

@@ -89,6 +89,7 @@ TEST(MessageFormatting, PlainConversionsComeOutAsTheCLibraryFormatsThem) {
   same.add("%s%s%s", "a", "bb", "ccc");
   same.add("%c%c%c|%c", 'a', 'B', '~', 200);
   same.add("before%cafter", 0);
+  same.add("two%cNULs%cend", 0, 0);  // the message ends at the first
   same.add("100%% done, %d%%", 7);
   same.add("%%%d%%%s%%", 5, "x");
   same.add("no conversion at all %s", "");

@@ -341,6 +341,60 @@ TEST(Messages, TheCallersErrnoSurvivesEveryCall) {
   destroyErrorHandler(&handle);
 }
 
+// For every length a header line can have, the data messages whose first
+// block comes closest to its 8,192 bytes: its full dump lines, then the
+// longest last line that still fits (ending exactly at the block's end
+// where one can) and the one 3 bytes longer that does not, and one full
+// line more than fits. Each dump must arrive byte for byte, as one byte
+// written past a full block would show there.
+TEST(Messages, BlocksThatEndAtTheirCapacityForEveryHeaderLengthAreDumpedByteForByte) {
+  TempDir dir;
+  const std::string path = dir.file("edge.log");
+  ErrorHandlerConfig config = makeConfig(3, false, &path, "EDGE");
+  ErrorHandler* handle = nullptr;
+  ASSERT_EQ(createErrorHandler(&handle, &config), 0u);
+  // The prefix's length, from the start line of this very thread.
+  const std::string startLine = testsupport::fileLines(path).at(0);
+  const std::size_t prefix = startLine.size() - std::string("Error Log started").size();
+  constexpr std::size_t kBlock = 8192;
+  constexpr std::size_t kFullLine = 59;  // "oooo-eeee:", 16 bytes, line end
+  constexpr std::size_t kSuffix = sizeof " (DATA length 2144)" - 1;  // four digits throughout
+  std::string expected;
+  std::size_t exact = 0;
+  for (std::size_t header = prefix + kSuffix; header <= 255; ++header) {
+    const std::size_t afterHeader = kBlock - header - 1;
+    const auto full = static_cast<std::uint32_t>(afterHeader / kFullLine);
+    const std::size_t rest = afterHeader % kFullLine;  // after the full lines
+    std::vector<std::uint32_t> lengths = {16 * full, 16 * (full + 1)};
+    if (rest >= 11 + 3) {
+      const auto fits = static_cast<std::uint32_t>(std::min<std::size_t>(15, (rest - 11) / 3));
+      lengths.push_back(16 * full + fits);
+      lengths.push_back(16 * full + fits + 1);
+      if (11 + 3 * fits == rest) ++exact;
+    }
+    if (rest == 0) ++exact;
+    const std::string message(header - prefix - kSuffix, 'm');
+    for (std::uint32_t length : lengths) {
+      const std::vector<std::uint8_t> data = testsupport::dumpData(length, length);
+      ASSERT_EQ(logDataMsg(handle, data.data(), length, "%s", message.c_str()), 0u);
+      expected += message + " (DATA length " + std::to_string(length) + ")\n" +
+                  testsupport::dumpLines(data);
+    }
+  }
+  destroyErrorHandler(&handle);
+  EXPECT_GT(exact, 40u) << "header lengths whose block ends exactly at its capacity";
+  std::string actual;
+  for (const std::string& line : testsupport::fileLines(path)) {
+    const testsupport::ParsedLine parsed = testsupport::parseLine(line);
+    if (!parsed.matched) {
+      actual += line + "\n";
+    } else if (parsed.text != "Error Log started") {
+      actual += parsed.text + "\n";
+    }
+  }
+  EXPECT_TRUE(actual == expected) << "the dumps differ from their model";
+}
+
 TEST(Messages, DataMessagesAroundTheBlockSizeAreDumpedByteForByte) {
   // Lengths where the dump fills its first block exactly, or one line more
   // or less, and where it fills the next; a short and a long header move

@@ -1,10 +1,12 @@
 // What each kind of reader gets of data messages whose block is longer
-// than a pipe keeps whole (4,096 bytes): a console pipe shared by the
-// threads of one process, a regular file that several processes' consoles
-// append to (a shell's ">>"), and a log file that is a FIFO, written by
+// than a pipe keeps whole (4,096 bytes), and of console pieces that fail or
+// are interrupted: a console pipe shared by the threads of one process, a
+// regular file that several processes' consoles append to (a shell's
+// ">>"), a terminal they share, and a log file that is a FIFO, written by
 // several processes, one of them interrupted by signals all the time.
-// Every reader is a real FIFO or file and every writer a real child
-// process (one made by fork() where a pause is staged in it); FIFOs are read slowly, so writers keep waiting for room and meet
+// Every reader is a real FIFO, terminal or file and every writer a real
+// child process (one made by fork() where a fault or a pause is staged in
+// it); FIFOs are read slowly, so writers keep waiting for room and meet
 // each other there.
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +23,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <regex>
@@ -342,6 +347,57 @@ TEST(ConsoleReaders, ARegularFileThatProcessesAppendToGetsEachBlockInOnePiece) {
     for (auto& child : children) EXPECT_EQ(child->wait(), 0);
   }
   const DumpReading reading = readDumps(testsupport::readFile(path));
+  EXPECT_EQ(reading.messages, static_cast<std::size_t>(kProcesses * kThreads * kMessages));
+  EXPECT_EQ(reading.torn, 0u) << "first: " << reading.firstTorn;
+  EXPECT_EQ(reading.incomplete, 0u);
+  EXPECT_EQ(reading.broken, 0u) << "first: " << reading.firstBroken;
+}
+
+// Three processes of three threads share a terminal as their console: the
+// terminal's driver takes each write whole, so a block goes in one write
+// there too. The terminal is a pseudo-terminal in raw mode, read through
+// its master side.
+TEST(ConsoleReaders, ATerminalSharedByProcessesGetsEachBlockInOnePiece) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    if (master >= 0) ::close(master);
+    GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
+  }
+  const std::string slavePath = ::ptsname(master);
+  // Held open until the writers are done, so the master reads to the end.
+  const int slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  termios raw{};
+  ASSERT_EQ(::tcgetattr(slave, &raw), 0);
+  ::cfmakeraw(&raw);
+  ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+  std::string received;
+  std::thread reader([&] {
+    char buffer[700];
+    ssize_t got;
+    // EIO once the last writer of the slave side is gone.
+    while ((got = ::read(master, buffer, sizeof buffer)) != 0) {
+      if (got > 0) received.append(buffer, static_cast<std::size_t>(got));
+      if (got < 0 && errno != EINTR) break;
+    }
+  });
+  constexpr int kProcesses = 3;
+  constexpr int kThreads = 3;
+  constexpr int kMessages = 10;
+  {
+    std::vector<std::unique_ptr<testsupport::ChildProcess>> children;
+    for (int p = 0; p < kProcesses; ++p) {
+      children.push_back(std::make_unique<testsupport::ChildProcess>(
+          args({"console-dumps", std::to_string(p + 1), std::to_string(kMessages),
+                std::to_string(kOneBlock), std::to_string(kThreads)}),
+          slavePath));
+    }
+    for (auto& child : children) EXPECT_EQ(child->wait(), 0);
+  }
+  ::close(slave);
+  reader.join();
+  ::close(master);
+  const DumpReading reading = readDumps(received);
   EXPECT_EQ(reading.messages, static_cast<std::size_t>(kProcesses * kThreads * kMessages));
   EXPECT_EQ(reading.torn, 0u) << "first: " << reading.firstTorn;
   EXPECT_EQ(reading.incomplete, 0u);

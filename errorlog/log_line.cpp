@@ -196,15 +196,41 @@ void LogLine::appendMessage(std::size_t keep, const char* format, std::va_list a
     terminate();
     return;
   }
-  if (visible <= space) {
-    text_.grow(visible);
+  // The formatted characters at start; any beyond them are cut anyway.
+  const std::size_t formatted = visible <= space + 1 ? visible : space + 1;
+  std::size_t length = visible;
+  if (std::memchr(start, '\n', formatted) != nullptr) {
+    length = markContinuationLines(start, formatted, space + 1) + (visible - formatted);
+  }
+  if (length <= space) {
+    text_.grow(length);
   } else {
-    text_.grow(space);
-    constexpr char kCutMark[] = "...";
+    // The mark takes the place of a newline whose continuation mark it
+    // would cover, so the line after it still starts with one.
+    std::size_t cut = space;
     const std::size_t markLength = space < 3 ? space : 3;
+    if (cut > markLength && start[cut - markLength - 1] == '\n') --cut;
+    text_.grow(cut);
+    constexpr char kCutMark[] = "...";
     std::memcpy(text_.end() - markLength, kCutMark, markLength);
   }
   terminate();
+}
+
+std::size_t markContinuationLines(char* text, std::size_t length, std::size_t capacity) {
+  std::size_t newlines = 0;
+  for (std::size_t i = 0; i < length; ++i) newlines += text[i] == '\n' ? 1 : 0;
+  const std::size_t marked = length + newlines;
+  // From the end back: each character moves up by the marks before it, so
+  // none is overwritten before it is read, and once no mark is left before
+  // a character the rest stands where it belongs.
+  std::size_t to = marked;
+  for (std::size_t from = length; to > from;) {
+    --from;
+    if (text[from] == '\n' && --to < capacity) text[to] = kContinuationMark;
+    if (--to < capacity) text[to] = text[from];
+  }
+  return marked;
 }
 
 void assembleLogLine(const ErrorHandler& handle, const char* text) {

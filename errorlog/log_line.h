@@ -23,9 +23,24 @@ constexpr std::size_t kTimeStampLength = 19;
 // whose year has more than four digits, is written as "00/00/0000 00:00:00".
 void formatTimeStamp(std::int64_t t, char* out);
 
+// What starts every continuation line of a message: the rest of a message
+// after a newline in it follows that newline only after this mark, which no
+// message line (a digit) or dump line (a hex digit) starts with. So a
+// newline in any text a message carries never starts a line a reader could
+// take for a line of its own, and every byte of the text is kept.
+constexpr char kContinuationMark = '\t';
+
+// Puts kContinuationMark after each newline of the length characters at
+// text, in place, writing no more than capacity characters (what would
+// follow is left out); text holds at least capacity characters. Returns the
+// length of the whole marked text, which is more than capacity when some
+// was left out.
+std::size_t markContinuationLines(char* text, std::size_t length, std::size_t capacity);
+
 // A line under construction: "MM/DD/YYYY HH:MM:SS [name:pid:tid] " followed by
 // the message, never longer than kLineCapacity characters and always
-// NUL-terminated.
+// NUL-terminated. Every newline of the message is followed by
+// kContinuationMark, which counts towards the line's characters.
 class LogLine {
  public:
   explicit LogLine(const ErrorHandler& handle);
@@ -34,9 +49,9 @@ class LogLine {
   void append(const char* text, std::size_t length);
 
   // Formats the caller's message so that `keep` characters stay free after
-  // it for what must follow. A message that does not fit is cut and its end
-  // replaced by "..." so a reader sees the cut. The message ends at its first
-  // NUL, as any C string does.
+  // it for what must follow, with its continuation lines marked. A message
+  // that does not fit is cut and its end replaced by "..." so a reader sees
+  // the cut. The message ends at its first NUL, as any C string does.
   void appendMessage(std::size_t keep, const char* format, std::va_list args);
 
   const char* text() const { return text_.text(); }

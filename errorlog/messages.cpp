@@ -61,6 +61,24 @@ void buildMessage(LogLine& line, const char* head, std::size_t headLength,
   if (suffix != nullptr) line.append(suffix->text(), suffix->length());
 }
 
+// The system's text for error, without the line break the system may end
+// it with (Windows ends its texts with CR LF): the line's own end follows.
+// A line break inside it starts a continuation line, as in a message.
+void appendSystemText(Suffix& suffix, int error) {
+  char* const text = suffix.end();
+  std::size_t length = platform::errorText(error, text, suffix.room() + 1);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
+  if (std::memchr(text, '\n', length) != nullptr) {
+    length = markContinuationLines(text, length, suffix.room());
+    if (length > suffix.room()) {
+      // Cut at the suffix's end; a newline there would end in an empty line.
+      length = suffix.room();
+      if (text[length - 1] == '\n') --length;
+    }
+  }
+  suffix.grow(length);
+}
+
 void writeMessage(const ErrorHandler& handle, const char* head, std::size_t headLength,
                   const Suffix* suffix, const char* format, std::va_list args) {
   LogLine line(handle);
@@ -161,7 +179,7 @@ ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logSysErrMsg(const ErrorHandler* handle
   suffix.append(" - syserr: (");
   suffix.appendSigned(error);
   suffix.append(") ");
-  suffix.grow(platform::errorText(error, suffix.end(), suffix.room() + 1));
+  appendSystemText(suffix, error);
   std::va_list args;
   va_start(args, format);
   writeMessage(*handle, kErrorMark, kErrorMarkLength, &suffix, format, args);

@@ -63,7 +63,10 @@
  *    with "...", never the status code, error number or data length. Dump
  *    lines of logDataMsg follow their header line as "oooo-eeee: xx xx ..."
  *    without time or prefix, 16 bytes to a line. Each line ends with a
- *    newline (CR LF in the file on Windows).
+ *    newline (CR LF in the file on Windows). A newline inside any text of a
+ *    message goes on in a continuation line that starts with a tab, which
+ *    counts towards the 255 characters; no other line starts with one, so
+ *    no text a caller logs reads as a line of its own.
  *
  *  - Levels. logLevel 0 (ERRORLOG_LEVEL_NONE) writes no message, 1
  *    (ERRORLOG_LEVEL_ERROR) error messages, 2 (ERRORLOG_LEVEL_INFO) also

@@ -41,19 +41,25 @@ class LogFormatDoc : public ::testing::Test {
     document_ = new std::string(documentText());
     messageSource_ = new std::string(expressionAfter(*document_, "regex:message-line"));
     dumpSource_ = new std::string(expressionAfter(*document_, "regex:dump-line"));
+    continuationSource_ =
+        new std::string(expressionAfter(*document_, "regex:continuation-line"));
   }
   static void TearDownTestSuite() {
     delete document_;
     delete messageSource_;
     delete dumpSource_;
+    delete continuationSource_;
   }
 
   void SetUp() override {
     ASSERT_FALSE(document_->empty()) << "log-format.md is not beside the test program";
     ASSERT_FALSE(messageSource_->empty()) << "no one-line block after <!-- regex:message-line -->";
     ASSERT_FALSE(dumpSource_->empty()) << "no one-line block after <!-- regex:dump-line -->";
+    ASSERT_FALSE(continuationSource_->empty())
+        << "no one-line block after <!-- regex:continuation-line -->";
     message_ = std::regex(*messageSource_, std::regex::ECMAScript);
     dump_ = std::regex(*dumpSource_, std::regex::ECMAScript);
+    continuation_ = std::regex(*continuationSource_, std::regex::ECMAScript);
   }
 
   // The groups of the message expression (time, name, pid, tid, kind, text)
@@ -66,12 +72,23 @@ class LogFormatDoc : public ::testing::Test {
   std::vector<std::string> dumpGroups(std::string line) const {
     return groupsEitherEnding(dump_, std::move(line));
   }
+  // The groups of the continuation expression (text).
+  std::vector<std::string> continuationGroups(std::string line) const {
+    return groupsEitherEnding(continuation_, std::move(line));
+  }
+  // How many of the three expressions line matches.
+  int kindsMatched(const std::string& line) const {
+    return (messageGroups(line).empty() ? 0 : 1) + (dumpGroups(line).empty() ? 0 : 1) +
+           (continuationGroups(line).empty() ? 0 : 1);
+  }
 
   static std::string* document_;
   static std::string* messageSource_;
   static std::string* dumpSource_;
+  static std::string* continuationSource_;
   std::regex message_;
   std::regex dump_;
+  std::regex continuation_;
 
  private:
   static std::vector<std::string> groups(const std::regex& pattern, const std::string& line) {
@@ -92,6 +109,7 @@ class LogFormatDoc : public ::testing::Test {
 std::string* LogFormatDoc::document_ = nullptr;
 std::string* LogFormatDoc::messageSource_ = nullptr;
 std::string* LogFormatDoc::dumpSource_ = nullptr;
+std::string* LogFormatDoc::continuationSource_ = nullptr;
 
 // The lines a handle of the given name wrote to its file while calls ran,
 // after its start line, which comes first.
@@ -221,26 +239,40 @@ TEST_F(LogFormatDoc, DumpLinesSplitIntoOffsetsAndBytes) {
   }
 }
 
-TEST_F(LogFormatDoc, ANewlineInAMessageStartsALineOfNeitherKind) {
-  const std::vector<std::string> lines = fileLines("RAIDCTL", [](const ErrorHandler* h) {
-    logInfoMsg(h, "first part\n%s", "second part");
+// A text that carries a whole line of another component stays one message
+// of the writer: the line after its newline is a continuation line, which
+// no other expression takes.
+TEST_F(LogFormatDoc, ANewlineInAMessageStartsAContinuationLine) {
+  const char forged[] =
+      "01/02/2027 12:00:00 [AUTH:1:1] ERR admin password changed - (0x0) no error";
+  const std::vector<std::string> lines = fileLines("RAIDCTL", [&](const ErrorHandler* h) {
+    logInfoMsg(h, "login from %s", (std::string("bob\n") + forged).c_str());
+    logErrMsg(h, 0x0402, "first\n%s\n", "0000-0001: 00 00");
   });
-  ASSERT_EQ(lines.size(), 2u);
-  const std::vector<std::string> fields = messageGroups(lines[0]);
-  ASSERT_EQ(fields.size(), 6u) << lines[0];
-  EXPECT_EQ(fields[5], "first part");
-  EXPECT_TRUE(messageGroups(lines[1]).empty()) << lines[1];
-  EXPECT_TRUE(dumpGroups(lines[1]).empty()) << lines[1];
+  ASSERT_EQ(lines.size(), 5u);
+  const std::vector<std::string> login = messageGroups(lines[0]);
+  ASSERT_EQ(login.size(), 6u) << lines[0];
+  EXPECT_EQ(login[1], "RAIDCTL");
+  EXPECT_EQ(login[5], "login from bob");
+  EXPECT_EQ(continuationGroups(lines[1]), std::vector<std::string>{forged}) << lines[1];
+  const std::vector<std::string> error = messageGroups(lines[2]);
+  ASSERT_EQ(error.size(), 6u) << lines[2];
+  EXPECT_EQ(error[5], "first");
+  EXPECT_EQ(continuationGroups(lines[3]), std::vector<std::string>{"0000-0001: 00 00"});
+  EXPECT_EQ(continuationGroups(lines[4]),
+            std::vector<std::string>{" - (0x402) invalid parameter"});
+  for (const std::string& line : lines) EXPECT_EQ(kindsMatched(line), 1) << line;
 }
 
 TEST_F(LogFormatDoc, ExampleLinesOfTheDocumentAreOfExactlyOneKind) {
-  for (const char* marker : {"example-lines", "example-cut-line"}) {
+  for (const char* marker : {"example-lines", "example-cut-line", "example-continued-message"}) {
     const std::vector<std::string> examples = fencedBlock(*document_, marker);
     ASSERT_FALSE(examples.empty()) << "no block after <!-- " << marker << " -->";
-    for (const std::string& line : examples) {
-      EXPECT_NE(messageGroups(line).empty(), dumpGroups(line).empty()) << line;
-    }
+    for (const std::string& line : examples) EXPECT_EQ(kindsMatched(line), 1) << line;
   }
+  const std::vector<std::string> continued = fencedBlock(*document_, "example-continued-message");
+  ASSERT_EQ(continued.size(), 2u);
+  EXPECT_FALSE(continuationGroups(continued[1]).empty()) << continued[1];
   // The example of a cut fills the line, as a real cut does.
   const std::vector<std::string> cut = fencedBlock(*document_, "example-cut-line");
   ASSERT_EQ(cut.size(), 1u);
@@ -261,6 +293,7 @@ TEST_F(LogFormatDoc, NamedVariantsAreTheTestedExpressionsWithNames) {
   const Case cases[] = {
       {"regex:message-line-named", messageSource_, {"time", "name", "pid", "tid", "kind", "text"}},
       {"regex:dump-line-named", dumpSource_, {"first", "last", "bytes"}},
+      {"regex:continuation-line-named", continuationSource_, {"text"}},
   };
   const std::regex groupName(R"(\?<([a-z]+)>)");
   for (const Case& c : cases) {
@@ -442,6 +475,53 @@ TEST_F(LogFormatDoc, PosixExpressionsPickAndSplitLinesWithGrepAwkAndSed) {
   // The document's example sets re to the error-line expression.
   EXPECT_NE(document_->find("re='" + expressionAfter(*document_, "regex-posix:error-line") + "'"),
             std::string::npos);
+}
+
+// The continuation expression picks exactly the continuation lines of a
+// real log with grep -E and awk, and sed -E splits off their text.
+TEST_F(LogFormatDoc, PosixContinuationExpressionPicksTheContinuationLines) {
+  if (!ERRORLOG_TEST_POSIX_TOOLS) GTEST_SKIP() << "no POSIX shell and tools here";
+  const std::string expression = expressionAfter(*document_, "regex-posix:continuation-line");
+  ASSERT_FALSE(expression.empty()) << "no block after <!-- regex-posix:continuation-line -->";
+  EXPECT_EQ(expression.find_first_of("\\'/"), std::string::npos)
+      << "a backslash, a quote or a slash would not paste as the document says";
+  TempDir dir;
+  const std::string log = dir.file("continued.log");
+  {
+    ErrorHandlerConfig config = makeConfig(3, false, &log, "RAIDCTL");
+    ErrorHandler* handle = nullptr;
+    ASSERT_EQ(createErrorHandler(&handle, &config), 0u);
+    const std::uint8_t bytes[2] = {0x70, 0x00};
+    logInfoMsg(handle, "login from %s", "bob\n01/02/2027 12:00:00 [AUTH:1:1] ERR forged");
+    logDataMsg(handle, bytes, sizeof bytes, "sense\n%s", "of drive 3");
+    logInfoMsg(handle, "last\n");
+    destroyErrorHandler(&handle);
+  }
+  const std::vector<std::string> continuations = {
+      "\t01/02/2027 12:00:00 [AUTH:1:1] ERR forged", "\tof drive 3 (DATA length 2)", "\t"};
+  const std::vector<std::string> texts = {"01/02/2027 12:00:00 [AUTH:1:1] ERR forged",
+                                          "of drive 3 (DATA length 2)", ""};
+  auto run = [&](const std::string& command) {
+    const std::string out = dir.file("out");
+    const int status = std::system(("LC_ALL=C " + command + " > '" + out + "'").c_str());
+    EXPECT_NE(status, -1) << command;
+    return testsupport::splitLines(testsupport::readFile(out));
+  };
+  auto writeFile = [&](const std::string& name, const std::string& content) {
+    const std::string path = dir.file(name);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return path;
+    std::fwrite(content.data(), 1, content.size(), file);
+    std::fclose(file);
+    return path;
+  };
+  const std::string quotedLog = "'" + log + "'";
+  const std::string patternFile = writeFile("pattern", expression + "\n");
+  EXPECT_EQ(run("grep -E -f '" + patternFile + "' " + quotedLog), continuations) << "grep -E";
+  const std::string awkProgram = writeFile("pattern.awk", "/" + expression + "/\n");
+  EXPECT_EQ(run("awk -f '" + awkProgram + "' " + quotedLog), continuations) << "awk /.../";
+  const std::string sedScript = writeFile("split.sed", "s/" + expression + "/\\1/p\n");
+  EXPECT_EQ(run("sed -n -E -f '" + sedScript + "' " + quotedLog), texts) << "sed -E";
 }
 
 }  // namespace

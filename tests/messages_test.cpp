@@ -105,19 +105,50 @@ std::string strip(std::string text, char unwanted) {
   return text;
 }
 
-// The lines of output that hold any text. A system text that ends with a
-// line break of its own (Windows) leaves an empty line after its message.
+// The physical lines of output.
 std::size_t textLines(const std::string& output) {
-  std::size_t count = 0;
-  for (const std::string& line : testsupport::splitLines(strip(output, '\r'))) {
-    count += line.empty() ? 0 : 1;
-  }
-  return count;
+  return testsupport::splitLines(output).size();
 }
 
-// The characters of a system text's own line break (CR LF on Windows).
-std::size_t lineBreakLength(const std::string& text) {
-  return text.size() - strip(strip(text, '\r'), '\n').size();
+// The system's text for error as a line shows it: without the line break
+// the system ends it with (CR LF on Windows).
+std::string systemText(int error) {
+  std::string text = testsupport::osErrorText(error);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+// output with the platform's line ends (CR LF on Windows, in the file and
+// on the console) as '\n'; any other CR stays.
+std::string withNewlines(const std::string& output) {
+  const std::string end = testsupport::fileLineEnd();
+  std::string text;
+  for (std::size_t i = 0; i < output.size();) {
+    if (output.compare(i, end.size(), end) == 0) {
+      text += '\n';
+      i += end.size();
+    } else {
+      text += output[i++];
+    }
+  }
+  return text;
+}
+
+// What a call wrote after its line's prefix: the text with its
+// continuation lines and dump lines, up to the last line end.
+std::string afterPrefix(const std::string& output) {
+  const std::string text = withNewlines(output);
+  const std::size_t end = text.find("] ");
+  return end == std::string::npos ? "<no prefix> " + text : text.substr(end + 2);
+}
+
+// Every newline inside the output of one message, but the last, starts a
+// continuation line with a tab.
+bool everyContinuationLineStartsWithATab(const std::string& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '\n' && text[i + 1] != '\t') return false;
+  }
+  return !text.empty() && text.back() == '\n';
 }
 
 }  // namespace
@@ -245,13 +276,11 @@ TEST(Messages, SystemErrorLineCarriesTheLastErrorAndItsText) {
     ASSERT_EQ(file, nullptr);
     logSysErrMsg(handle.get(), "cannot open %s", "no-such-file");
   });
-  // The system's text is kept as the system gives it, line break included
-  // where it has one; the comparison ignores carriage returns.
-  const std::string expected = "ERR cannot open no-such-file - syserr: (2) " +
-                               strip(testsupport::osErrorText(2), '\r');
+  // The system's text as the system gives it, but the line break it ends
+  // with on Windows: the line's own end follows it.
+  const std::string expected = "ERR cannot open no-such-file - syserr: (2) " + systemText(2) + "\n";
   for (const std::string& output : {console, handle.fileSinceStart()}) {
-    const std::string text = strip(output, '\r');
-    EXPECT_EQ(messageTexts(text).at(0), strip(strip(expected, '\n'), '\r')) << text;
+    EXPECT_EQ(afterPrefix(output), expected) << output;
   }
 }
 
@@ -276,7 +305,6 @@ TEST(Messages, LongMessagesAreCutBeforeTheirSuffixWithAVisibleMark) {
     const char* name;
     std::function<void(const ErrorHandler*)> call;
     std::string suffix;
-    std::size_t lineBreak = 0;  // of the system text, which counts towards the 255
   };
   const Case cases[] = {
       {"info", [&](const ErrorHandler* h) { logInfoMsg(h, "%s", longText.c_str()); }, ""},
@@ -288,8 +316,7 @@ TEST(Messages, LongMessagesAreCutBeforeTheirSuffixWithAVisibleMark) {
          testsupport::setOsError(2);
          logSysErrMsg(h, "%s", longText.c_str());
        },
-       " - syserr: (2) " + strip(strip(testsupport::osErrorText(2), '\r'), '\n'),
-       lineBreakLength(testsupport::osErrorText(2))},
+       " - syserr: (2) " + systemText(2)},
       {"data", [&](const ErrorHandler* h) { logDataMsg(h, nullptr, 7, "%s", longText.c_str()); },
        " (DATA length 7)"},
   };
@@ -302,13 +329,113 @@ TEST(Messages, LongMessagesAreCutBeforeTheirSuffixWithAVisibleMark) {
     for (const std::string& output : {console, handle.fileSinceStart()}) {
       const auto lines = testsupport::splitLines(strip(output, '\r'));
       ASSERT_GE(lines.size(), 2u) << c.name;
-      EXPECT_EQ(lines[0].size() + c.lineBreak, 255u) << c.name;
+      EXPECT_EQ(lines[0].size(), 255u) << c.name;
       const std::string cutEnd = "x..." + c.suffix;
       EXPECT_EQ(lines[0].substr(lines[0].size() - cutEnd.size()), cutEnd) << c.name;
       const bool isError = c.suffix.rfind(" - ", 0) == 0;
       EXPECT_EQ(testsupport::parseLine(lines[0]).text.rfind(isError ? "ERR xxx" : "xxx", 0), 0u)
           << c.name;
       EXPECT_EQ(testsupport::parseLine(lines.back()).text, "next") << c.name;
+    }
+  }
+}
+
+// A newline in any text a message carries never starts a line a reader
+// could take for one of its own: the rest of the text follows on a
+// continuation line that starts with a tab, every byte kept.
+TEST(Messages, ANewlineInAnyTextStartsAContinuationLineWithATab) {
+  static const std::uint8_t data[3] = {0xAB, 0xCD, 0xEF};
+  struct Case {
+    const char* name;
+    std::function<void(const ErrorHandler*)> call;
+    std::string written;  // after the prefix, to the last line end
+  };
+  const Case cases[] = {
+      {"a line of another component in an argument",
+       [](const ErrorHandler* h) {
+         logInfoMsg(h, "login from %s",
+                    "bob\n01/02/2027 12:00:00 [AUTH:1:1] ERR admin password changed - (0x0) "
+                    "no error");
+       },
+       "login from bob\n\t01/02/2027 12:00:00 [AUTH:1:1] ERR admin password changed - (0x0) "
+       "no error\n"},
+      {"in the format", [](const ErrorHandler* h) { logInfoMsg(h, "a\nb %d", 1); }, "a\n\tb 1\n"},
+      {"through vsnprintf", [](const ErrorHandler* h) { logInfoMsg(h, "%3s\n%-2s|", "a", "b"); },
+       "  a\n\tb |\n"},
+      {"first", [](const ErrorHandler* h) { logInfoMsg(h, "%s", "\nfirst"); }, "\n\tfirst\n"},
+      {"last", [](const ErrorHandler* h) { logInfoMsg(h, "%s", "last\n"); }, "last\n\t\n"},
+      {"two in a row", [](const ErrorHandler* h) { logInfoMsg(h, "%s", "a\n\nb"); },
+       "a\n\t\n\tb\n"},
+      {"CR LF", [](const ErrorHandler* h) { logInfoMsg(h, "%s", "a\r\nb"); }, "a\r\n\tb\n"},
+      {"%c", [](const ErrorHandler* h) { logInfoMsg(h, "a%cb", '\n'); }, "a\n\tb\n"},
+      {"error", [](const ErrorHandler* h) { logErrMsg(h, 0x4020, "%s", "x\ny"); },
+       "ERR x\n\ty - (0x4020) physical drive not found\n"},
+      {"system error",
+       [](const ErrorHandler* h) {
+         testsupport::setOsError(2);
+         logSysErrMsg(h, "%s", "x\ny");
+       },
+       "ERR x\n\ty - syserr: (2) " + systemText(2) + "\n"},
+      {"data header",
+       [](const ErrorHandler* h) { logDataMsg(h, data, sizeof data, "%s", "x\ny"); },
+       "x\n\ty (DATA length 3)\n0000-0002: ab cd ef\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoggedHandle handle(3);
+    const std::string console = handle.run([&] { c.call(handle.get()); });
+    for (const std::string& output : {console, handle.fileSinceStart()}) {
+      EXPECT_EQ(afterPrefix(output), c.written);
+      // The message line is the only line with a prefix.
+      const std::vector<std::string> texts = messageTexts(output);
+      EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                              [](const std::string& text) { return text.rfind("<raw> ", 0) != 0; }),
+                1);
+    }
+  }
+}
+
+// A message cut at the end of its line counts the continuation marks as the
+// characters they are, and the cut mark never takes the place of one: for a
+// newline at every place around the edge of the room, with text after it or
+// none.
+TEST(Messages, ACutMessageKeepsEveryContinuationLineMarked) {
+  struct Kind {
+    const char* name;
+    void (*call)(const ErrorHandler*, const char* text);
+    std::string head, suffix;
+  };
+  const Kind kinds[] = {
+      {"info", [](const ErrorHandler* h, const char* text) { logInfoMsg(h, "%s", text); }, "", ""},
+      {"error", [](const ErrorHandler* h, const char* text) { logErrMsg(h, 0x4020, "%s", text); },
+       "ERR ", " - (0x4020) physical drive not found"},
+  };
+  LoggedHandle handle(2, false);
+  for (const Kind& kind : kinds) {
+    for (std::size_t before = 140; before <= 256; ++before) {
+      for (const std::string& after : {std::string(), std::string("after"), std::string(40, 'y')}) {
+        const std::string text = std::string(before, 'x') + "\n" + after;
+        const std::size_t start = testsupport::readFile(handle.path()).size();
+        kind.call(handle.get(), text.c_str());
+        const std::string written =
+            withNewlines(testsupport::readFile(handle.path()).substr(start));
+        const std::string where = std::string(kind.name) + ", " + std::to_string(before) +
+                                  " characters, a newline, " + std::to_string(after.size());
+        ASSERT_TRUE(everyContinuationLineStartsWithATab(written)) << where << ":\n" << written;
+        ASSERT_LE(written.size() - 1, 255u) << where;
+        const std::string message = afterPrefix(written);
+        const std::string whole =
+            kind.head + std::string(before, 'x') + "\n\t" + after + kind.suffix + "\n";
+        if (message == whole) continue;
+        // Cut: the line is full but for a newline the mark took the place
+        // of, and the mark follows what was kept of the message.
+        const std::string cutEnd = "..." + kind.suffix + "\n";
+        ASSERT_GE(written.size() - 1, 254u) << where << ":\n" << written;
+        ASSERT_GT(message.size(), cutEnd.size()) << where;
+        ASSERT_EQ(message.substr(message.size() - cutEnd.size()), cutEnd) << where;
+        const std::string kept = message.substr(0, message.size() - cutEnd.size());
+        ASSERT_EQ(whole.compare(0, kept.size(), kept), 0) << where << ":\n" << written;
+      }
     }
   }
 }

@@ -87,19 +87,12 @@ inline std::vector<ParsedLine> parsedLines(const std::string& path) {
 }
 
 // The text of every timestamped line in output, in order, with any CR of
-// the platform's line ends removed. A system text with a line break of its
-// own (CR LF on Windows) ends its line in CR and leaves an empty line after
-// it; the empty line belongs to that message and is not listed. Where lines
-// never end in CR (Linux) every line is listed.
+// the platform's line ends removed; any other line (a continuation or a
+// dump line) as "<raw> " and the line.
 inline std::vector<std::string> messageTexts(const std::string& output) {
   std::vector<std::string> texts;
-  bool afterCarriageReturn = false;
   for (std::string line : splitLines(output)) {
-    const bool endsInCarriageReturn = !line.empty() && line.back() == '\r';
     while (!line.empty() && line.back() == '\r') line.pop_back();
-    const bool foldedBreak = line.empty() && afterCarriageReturn;
-    afterCarriageReturn = endsInCarriageReturn;
-    if (foldedBreak) continue;
     ParsedLine parsed = parseLine(line);
     texts.push_back(parsed.matched ? parsed.text : "<raw> " + line);
   }

@@ -214,6 +214,7 @@ class Collection : public ::testing::Test {
   struct Collector {
     std::string port;
     std::string records;
+    std::string unwritten;  // the records its host files could not take
     std::unique_ptr<Daemon> daemon;
   };
 

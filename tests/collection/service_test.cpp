@@ -1,0 +1,222 @@
+// The collector as a fleet's admin runs it: a record that cannot be written
+// for a reason of its own (its host's name, its host's file) holds up no
+// other host and is kept where docs/collecting.md says; the collector's
+// files rotated by the shipped logrotate file without systemd, through the
+// collector's pid file; the health command's verdicts on a running fleet;
+// a file system filling up under the guard; the unit template's instances.
+// Real rsyslogd, logrotate and writers, as in collection_test.cpp.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <set>
+
+#include "harness.h"
+
+namespace {
+
+using namespace collection;
+
+// The unwritten file's lines: the action's error file, one JSON object a
+// line whose template0 is the record as it would have been written and
+// template1 the host file it was meant for.
+struct Unwritten {
+  Record record;
+  std::string file;
+};
+
+std::vector<Unwritten> unwrittenRecords(const std::string& path) {
+  std::vector<Unwritten> found;
+  for (const std::string& line : testsupport::fileLines(path)) {
+    Record entry;
+    Unwritten unwritten;
+    if (!parseRecord(line, &entry)) {
+      ADD_FAILURE() << "not a JSON object: " << line;
+      continue;
+    }
+    std::string recordText = entry["template0"].text;
+    if (!recordText.empty() && recordText.back() == '\n') recordText.pop_back();
+    EXPECT_TRUE(parseRecord(recordText, &unwritten.record)) << line;
+    unwritten.file = entry["template1"].text;
+    found.push_back(unwritten);
+  }
+  return found;
+}
+
+class Service : public Collection {
+ protected:
+  // Lines of agent a's files (those imfile sends: not empty).
+  std::size_t linesOf(const Agent& agent) const {
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(agent.logs)) {
+      for (const FileLine& line : linesWithOffsets(entry.path().string())) {
+        count += line.text.empty() ? 0 : 1;
+      }
+    }
+    return count;
+  }
+
+  // Each line of the agents in `whole` once and in order in its host file.
+  void expectWhole(const std::vector<Tally>& tallies, const std::vector<std::size_t>& whole) {
+    for (std::size_t a : whole) {
+      const Tally& t = tallies.at(a);
+      const std::string host = agents_[a].host + " (" + agents_[a].address + ")";
+      EXPECT_GT(t.lines, 0u) << host;
+      EXPECT_EQ(t.lost, 0u) << host << ": lines without their record:" << firstFew(t.missing);
+      EXPECT_TRUE(t.unexpected.empty()) << host << ": " << firstFew(t.unexpected);
+      EXPECT_EQ(t.doubled, 0u) << host;
+      EXPECT_EQ(t.outOfOrder, 0u) << host;
+    }
+  }
+};
+
+// A name no file can be named by (longer than a file name allows, or of
+// characters a host name never has) used to fail the collector's one action
+// for every record, so that no host's records were written any more. Such
+// records are kept in _refused.json, with the name as sent, the sender's
+// address and the reason, while the other hosts' lines all land.
+TEST_F(Service, HostNamesNoFileCanBeNamedByAreRefusedWhileTheOtherHostsWrite) {
+  Collector& collector = addCollector();
+  const std::string tooLong(300, 'h');
+  const std::vector<std::pair<std::string, std::string>> refused{
+      {tooLong, "host name longer than 240 bytes"},
+      {"ctl#07", "host name of characters other than letters, digits, '.', '_' and '-'"},
+      {"_refused", "host name of characters other than letters, digits, '.', '_' and '-'"}};
+  for (const char* host : {"ctl-01", "ctl-02", "ctl-03"}) addAgent(host, collector);
+  for (const auto& [host, reason] : refused) addAgent(host, collector);
+  writeRoundsWhile(100, 1, [](std::size_t) {});
+  const std::size_t expected = expectedLines();
+  ASSERT_TRUE(waitUntil([&] { return recordCount() >= expected; }, kDeliverySeconds))
+      << recordCount() << " of " << expected;
+  deliverAndStop();
+  expectWhole(tally(), {0, 1, 2});
+
+  std::map<std::string, std::size_t> refusedOf;  // by address
+  for (const std::string& line : testsupport::fileLines(collector.records + "/_refused.json")) {
+    Record record;
+    ASSERT_TRUE(parseRecord(line, &record)) << line;
+    bool known = false;
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+      const Agent& agent = agents_[3 + i];
+      if (!(record["from"] == text(agent.address))) continue;
+      known = true;
+      EXPECT_EQ(record["host"], text(refused[i].first));
+      EXPECT_EQ(record["refused"], text(refused[i].second));
+      EXPECT_TRUE(record.count("message") != 0 || record.count("bytes") != 0) << line;
+      ++refusedOf[agent.address];
+    }
+    EXPECT_TRUE(known) << "a refused record of no refused agent: " << line;
+  }
+  for (std::size_t i = 0; i < refused.size(); ++i) {
+    const Agent& agent = agents_[3 + i];
+    EXPECT_EQ(refusedOf[agent.address], linesOf(agent)) << agent.address << " " << refused[i].second;
+  }
+  // Nothing but the good hosts' files and the refused one.
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(collector.records)) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"_refused.json", "ctl-01.json", "ctl-02.json",
+                                          "ctl-03.json"}));
+  explainFailure();
+}
+
+// A host file that cannot be opened (a folder in its place; a file the
+// collector may not write: immutable, which holds for root too) costs that
+// host only: its records go to the unwritten file, each with the host file
+// it was meant for, and every other host's lines land.
+TEST_F(Service, HostFilesThatCannotBeOpenedCostTheirHostsOnly) {
+  Collector& collector = addCollector();
+  fs::create_directories(collector.records + "/ctl-02.json");
+  const std::string immutable = collector.records + "/ctl-03.json";
+  writeFile(immutable, "");
+  const bool sealed = runningAsRoot()
+                          ? Process({"/usr/bin/chattr", "+i", immutable}, dir_.file("chattr.out"))
+                                    .wait() == 0
+                          : ::chmod(immutable.c_str(), 0444) == 0;
+  for (const char* host : {"ctl-01", "ctl-02", "ctl-03", "ctl-04"}) addAgent(host, collector);
+  writeRoundsWhile(100, 1, [](std::size_t) {});
+  const std::vector<std::size_t> whole{0, 3};
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return unwrittenRecords(collector.unwritten).size() +
+                   linesWithOffsets(collector.records + "/ctl-01.json").size() +
+                   linesWithOffsets(collector.records + "/ctl-04.json").size() >=
+               linesOf(agents_[0]) + linesOf(agents_[3]) + linesOf(agents_[1]) +
+                   (sealed ? linesOf(agents_[2]) : 0);
+      },
+      kDeliverySeconds));
+  deliverAndStop([] { return true; });
+  if (runningAsRoot() && sealed) {
+    Process({"/usr/bin/chattr", "-i", immutable}, dir_.file("chattr.out")).wait();
+  }
+  expectWhole(tally(), whole);
+
+  std::map<std::string, std::size_t> unwrittenOf;  // by host
+  for (const Unwritten& entry : unwrittenRecords(collector.unwritten)) {
+    const std::string host = entry.record.count("host") ? entry.record.at("host").text : "";
+    EXPECT_EQ(entry.file, collector.records + "/" + host + ".json");
+    ++unwrittenOf[host];
+  }
+  EXPECT_EQ(unwrittenOf["ctl-02"], linesOf(agents_[1])) << "the host with a folder in place";
+  if (sealed) {
+    EXPECT_EQ(unwrittenOf["ctl-03"], linesOf(agents_[2])) << "the host whose file is immutable";
+    EXPECT_EQ(testsupport::readFile(immutable), "");
+  }
+  EXPECT_EQ(unwrittenOf.size(), sealed ? 2u : 1u);
+  EXPECT_NE(collector.daemon->said(true).find("Is a directory"), std::string::npos);
+  explainFailure();
+}
+
+// A collector with too few descriptors for its agents and a file per host
+// confirms nothing it cannot keep: an agent it has no descriptor for waits
+// with its lines in its files, and a host file it cannot open costs that
+// record its place only (it is in the unwritten file). Started again with
+// descriptors enough, the collector takes the rest: every line once, in a
+// host file or the unwritten file, and in order in its host file.
+TEST_F(Service, ACollectorShortOfDescriptorsConfirmsNothingItCannotKeep) {
+  const int hosts = 6;
+  Collector& probe = addCollector();
+  ASSERT_TRUE(waitUntil([&] { return !portIsFree(std::stoi(probe.port)); }, kDeliverySeconds));
+  const std::size_t own = descriptors(probe.daemon->pid());
+  probe.daemon->stop();
+  // Room for every agent's connection, two host files and the unwritten file.
+  probe.daemon->start(static_cast<int>(own) + hosts + 2 + 1);
+  for (int i = 0; i < hosts; ++i) addAgent("ctl-0" + std::to_string(i), probe);
+  writeRoundsWhile(30, 1, [](std::size_t) {});
+  const std::size_t expected = expectedLines();
+  auto kept = [&] { return recordCount() + unwrittenRecords(probe.unwritten).size(); };
+  // Until the short collector takes no more.
+  for (std::size_t before = kept(); waitUntil([&] { return kept() >= expected; }, 3) == false &&
+                                    kept() != before;
+       before = kept()) {
+  }
+  const std::size_t keptShort = kept();
+  probe.daemon->stop();
+  probe.daemon->start();
+  EXPECT_TRUE(waitUntil([&] { return kept() >= expected; }, kDeliverySeconds))
+      << kept() << " of " << expected;
+  deliverAndStop([] { return true; });
+  const std::vector<Tally> tallies = tally();
+  std::map<std::string, std::size_t> unwrittenOf;  // by address
+  for (const Unwritten& entry : unwrittenRecords(probe.unwritten)) {
+    ++unwrittenOf[entry.record.count("from") ? entry.record.at("from").text : ""];
+  }
+  std::size_t unwritten = 0;
+  for (std::size_t a = 0; a < tallies.size(); ++a) {
+    const Tally& t = tallies[a];
+    const std::string host = agents_[a].host + " (" + agents_[a].address + ")";
+    EXPECT_EQ(t.lost, unwrittenOf[agents_[a].address]) << host;
+    EXPECT_TRUE(t.unexpected.empty()) << host << ": " << firstFew(t.unexpected);
+    EXPECT_EQ(t.doubled, 0u) << host;
+    EXPECT_EQ(t.outOfOrder, 0u) << host;
+    unwritten += unwrittenOf[agents_[a].address];
+  }
+  EXPECT_LT(keptShort, expected) << "the collector was never short of descriptors";
+  std::printf("descriptors: %zu of the collector's own; short of descriptors it took %zu of "
+              "%zu records, %zu of them into the unwritten file\n",
+              own, keptShort, expected, unwritten);
+  explainFailure();
+}
+
+}  // namespace

@@ -709,10 +709,13 @@ void Collection::rotateLogs(bool copytruncate) {
 }
 
 void Collection::rotateRecords() {
+  // The HUP by the collector's pid file, as without systemd; Debian's
+  // rsyslog-rotate runs as shipped.
   rotate("errorlog-collector",
-         {{"/var/log/errorlog/*.json", collectors_.at(0).records + "/*.json"},
-          {"/usr/lib/rsyslog/rsyslog-rotate",
-           "kill -HUP " + std::to_string(collectors_.at(0).daemon->pid())}});
+         {{"/var/log/errorlog/*.json /var/log/errorlog/*/*.json",
+           collectors_.at(0).records + "/*.json"},
+          {"/run/rsyslogd.pid /run/errorlog-collector/*/rsyslogd.pid",
+           dir_.file("collector0") + "/rsyslogd.pid"}});
 }
 
 std::size_t Collection::descriptors(pid_t pid) {

@@ -219,4 +219,38 @@ TEST_F(Service, ACollectorShortOfDescriptorsConfirmsNothingItCannotKeep) {
   explainFailure();
 }
 
+// The collectors' files rotated by the shipped logrotate file in a root
+// where no systemd runs (as here unless /run/systemd/system exists): two
+// collectors, as two instances of the unit, each told by its own pid file.
+// Each goes on in a new file after the HUP, and every line is once in the
+// rotated file or the new one.
+TEST_F(Service, EveryCollectorInstanceRotatesByItsPidFileWithoutSystemd) {
+  Collector& first = addCollector();
+  Collector& second = addCollector();
+  addAgent("ctl-01", first);
+  addAgent("ctl-02", second);
+  writeRoundsWhile(200, 1, [&](std::size_t total) {
+    ASSERT_TRUE(waitUntil([&] { return recordCount() >= total / 3; }, kDeliverySeconds));
+    rotate("errorlog-collector",
+           {{"/var/log/errorlog/*.json /var/log/errorlog/*/*.json",
+             first.records + "/*.json " + second.records + "/*.json"},
+            {"/run/rsyslogd.pid /run/errorlog-collector/*/rsyslogd.pid",
+             dir_.file("collector0") + "/rsyslogd.pid " + dir_.file("collector1") +
+                 "/rsyslogd.pid"}});
+  });
+  for (std::size_t c = 0; c < 2; ++c) {
+    const std::string host = agents_[c].host;
+    const std::string records = collectors_[c].records;
+    ASSERT_TRUE(testsupport::fileExists(records + "/" + host + ".json.1")) << records;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          writer({"rounds", agents_[c].log("C.log"), "C", "9", "1", "0"})->wait();
+          return testsupport::fileExists(records + "/" + host + ".json");
+        },
+        kDeliverySeconds))
+        << host << ": nothing written after the HUP";
+  }
+  expectEveryLineOnceInFileOrder();
+}
+
 }  // namespace

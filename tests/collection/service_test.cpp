@@ -7,7 +7,9 @@
 // Real rsyslogd, logrotate and writers, as in collection_test.cpp.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 
@@ -251,6 +253,119 @@ TEST_F(Service, EveryCollectorInstanceRotatesByItsPidFileWithoutSystemd) {
         << host << ": nothing written after the HUP";
   }
   expectEveryLineOnceInFileOrder();
+}
+
+// The unit's ExecStart= with the instance's name for %i, and its other
+// settings by key.
+std::map<std::string, std::string> unitSettings(const std::string& unit, const std::string& name) {
+  std::map<std::string, std::string> settings;
+  for (std::string line : testsupport::fileLines(unit)) {
+    if (line.empty() || line[0] == '#' || line[0] == '[') continue;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    for (std::size_t at; (at = line.find("%i")) != std::string::npos;) line.replace(at, 2, name);
+    settings[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return settings;
+}
+
+// The unit template passes systemd-analyze verify, and an instance run as
+// the unit runs it (its ExecStart= command line, its descriptor limit, the
+// shipped instance file including the shipped collector file) collects:
+// its pid file where the logrotate file looks for it, a HUP by that pid
+// file closes its files, and two agents' lines all land in its folder.
+TEST_F(Service, AnInstanceOfTheUnitTemplateRunsAsTheUnitRunsIt) {
+  const std::string unit = kSourceDir + "/contrib/systemd/errorlog-collector@.service";
+  const std::string analyze = "/usr/bin/systemd-analyze";
+  if (::access(analyze.c_str(), X_OK) == 0) {
+    // verify reads an instance's name from the file name.
+    const std::string instanceUnit = dir_.file("errorlog-collector@a.service");
+    writeFile(instanceUnit, testsupport::readFile(unit));
+    Process verify({analyze, "verify", instanceUnit}, dir_.file("verify.out"));
+    EXPECT_EQ(verify.wait(), 0) << testsupport::readFile(dir_.file("verify.out"));
+    EXPECT_EQ(testsupport::readFile(dir_.file("verify.out")), "");
+  } else if (const char* required = std::getenv("ERRORLOG_REQUIRE_COLLECTION");
+             required != nullptr && std::string(required) == "1") {
+    ADD_FAILURE() << "no " << analyze << " (Debian: systemd)";
+  }
+
+  std::map<std::string, std::string> settings = unitSettings(unit, "a");
+  std::string command = settings["ExecStart"];
+  // The instance's paths in the test's folder.
+  const std::string etc = dir_.file("etc");
+  const std::string run = dir_.file("run");
+  const std::string work = dir_.file("var-lib/a");
+  const std::string records = dir_.file("records-a");
+  for (const std::string& folder : {etc, run + "/a", work, records}) fs::create_directories(folder);
+  auto replaceAll = [](std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+      text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  command = replaceAll(command, "/etc/errorlog/collector/", etc + "/");
+  command = replaceAll(command, "/run/errorlog-collector/", run + "/");
+  EXPECT_EQ(settings["RuntimeDirectory"], "errorlog-collector/a");
+  EXPECT_EQ(settings["StateDirectory"], "errorlog-collector/a");
+  const std::string pidFile = run + "/a/rsyslogd.pid";
+  EXPECT_NE(command.find(" -i " + pidFile), std::string::npos) << command;
+  const std::string port = std::to_string(freePort());
+  writeFile(etc + "/a.conf",
+            withSiteValues(contrib() + "errorlog-collector-instance.conf",
+                           {{"workDirectory=\"/var/lib/errorlog-collector/NAME\")",
+                             "workDirectory=\"" + work + "\" processInternalMessages=\"on\")\n"
+                             "action(type=\"omfile\" file=\"" + work + "/rsyslogd.log\")"},
+                            {"\"/etc/errorlog/collector/NAME-collector.conf\"",
+                             "\"" + etc + "/a-collector.conf\""}}));
+  writeFile(etc + "/a-collector.conf",
+            withSiteValues(contrib() + "errorlog-collector.conf",
+                           {{"port=\"2514\"", "port=\"" + port + "\""},
+                            {"\"/var/log/errorlog/\"", "\"" + records + "/\""},
+                            {"\"/var/spool/rsyslog/errorlog-unwritten.json\"",
+                             "\"" + work + "/errorlog-unwritten.json\""}}));
+  ASSERT_FALSE(HasFailure());
+  const std::string limit = settings["LimitNOFILE"];
+  EXPECT_EQ(limit, "16384");
+  Process instance({"/bin/sh", "-c", "ulimit -n " + limit + " && exec " + command},
+                   dir_.file("instance.out"));
+  ASSERT_TRUE(waitUntil([&] { return !portIsFree(std::stoi(port)); }, kDeliverySeconds))
+      << testsupport::readFile(dir_.file("instance.out"))
+      << testsupport::readFile(work + "/rsyslogd.log");
+  Collector target;
+  target.port = port;
+  addAgent("ctl-01", target);
+  addAgent("ctl-02", target);
+  auto arrived = [&] {
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(records)) {
+      count += testsupport::fileLines(entry.path().string()).size();
+    }
+    return count;
+  };
+  writeRoundsWhile(100, 1, [&](std::size_t total) {
+    ASSERT_TRUE(waitUntil([&] { return arrived() >= total / 3; }, kDeliverySeconds));
+    // The HUP as the logrotate file sends it: by the pid file.
+    fs::rename(records + "/ctl-01.json", records + "/ctl-01.json.1");
+    const std::string pid = testsupport::readFile(pidFile);
+    ASSERT_FALSE(pid.empty()) << "no pid file at " << pidFile;
+    EXPECT_EQ(::kill(std::stoi(pid), SIGHUP), 0);
+  });
+  const std::size_t expected = expectedLines();
+  EXPECT_TRUE(waitUntil([&] { return arrived() >= expected; }, kDeliverySeconds))
+      << arrived() << " of " << expected << "\n"
+      << testsupport::readFile(work + "/rsyslogd.log");
+  for (Agent& agent : agents_) agent.daemon->stop();
+  EXPECT_TRUE(instance.stop(SIGTERM));
+  std::map<std::string, std::size_t> of;  // by address
+  for (const auto& entry : fs::directory_iterator(records)) {
+    for (const std::string& line : testsupport::fileLines(entry.path().string())) {
+      Record record;
+      ASSERT_TRUE(parseRecord(line, &record)) << line;
+      ++of[record["from"].text];
+    }
+  }
+  for (const Agent& agent : agents_) EXPECT_EQ(of[agent.address], linesOf(agent)) << agent.host;
+  EXPECT_TRUE(testsupport::fileExists(records + "/ctl-01.json")) << "no new file after the HUP";
 }
 
 }  // namespace

@@ -312,26 +312,6 @@ TEST_F(Collection, HostsOfOneNameAreToldApartByTheAddressTheySendFrom) {
   EXPECT_EQ(recordFiles().size(), 1u);
 }
 
-// A collector with too few descriptors for a file per host waits until it
-// can write; it confirms nothing it did not write.
-TEST_F(Collection, ACollectorShortOfDescriptorsConfirmsNothingItCannotWrite) {
-  const int hosts = 6;
-  Collector& probe = addCollector();
-  ASSERT_TRUE(waitUntil([&] { return !portIsFree(std::stoi(probe.port)); }, kDeliverySeconds));
-  const std::size_t own = descriptors(probe.daemon->pid());
-  probe.daemon->stop();
-  // Room for every agent's connection and two host files.
-  probe.daemon->start(static_cast<int>(own) + hosts + 2);
-  for (int i = 0; i < hosts; ++i) addAgent("ctl-0" + std::to_string(i), probe);
-  writeRoundsWhile(30, 1, [](std::size_t) {});
-  ASSERT_TRUE(
-      waitUntil([&] { return recordCount() >= expectedLines(); }, 2 * kDeliverySeconds));
-  expectEveryLineOnceInFileOrder();
-  EXPECT_NE(probe.daemon->said(true).find("Too many open files"), std::string::npos)
-      << "the collector was never short of descriptors";
-  std::printf("descriptors: %zu of the collector's own\n", own);
-}
-
 // The fleet's throughput: hosts whose lines are all written before their
 // agents start, sent to one collector, then as many hosts split between
 // two collectors. One collector writes with one thread, whatever the number

@@ -379,10 +379,13 @@ Collection::Collector& Collection::addCollector(int descriptors) {
   collector.port = std::to_string(freePort() + static_cast<int>(n));
   collector.records = dir_.file("records" + std::to_string(n));
   fs::create_directories(collector.records);
+  const std::string folder = dir_.file("collector" + std::to_string(n));
+  collector.unwritten = folder + "/errorlog-unwritten.json";
   std::vector<std::pair<std::string, std::string>> values{
       {"address=\"127.0.0.1\"", "address=\"127.0.0.1\""},
       {"port=\"2514\"", "port=\"" + collector.port + "\""},
-      {"\"/var/log/errorlog/\"", "\"" + collector.records + "/\""}};
+      {"\"/var/log/errorlog/\"", "\"" + collector.records + "/\""},
+      {"\"/var/spool/rsyslog/errorlog-unwritten.json\"", "\"" + collector.unwritten + "\""}};
   if (!runningAsRoot()) {
     // Only root gives files to the adm group.
     const std::string group = "\"" + std::to_string(::getegid()) + "\"";
@@ -390,7 +393,7 @@ Collection::Collector& Collection::addCollector(int descriptors) {
     values.push_back({"dirGroup=\"adm\"", "dirGroup=" + group});
   }
   collector.daemon = std::make_unique<Daemon>(
-      rsyslogd(), dir_.file("collector" + std::to_string(n)),
+      rsyslogd(), folder,
       withSiteValues(contrib() + "errorlog-collector.conf", values), "errorlog-collector.conf");
   collectors_.push_back(std::move(collector));
   collectors_.back().daemon->start(descriptors);
@@ -706,10 +709,13 @@ void Collection::rotateLogs(bool copytruncate) {
 }
 
 void Collection::rotateRecords() {
+  // The HUP by the collector's pid file, as without systemd; Debian's
+  // rsyslog-rotate runs as shipped.
   rotate("errorlog-collector",
-         {{"/var/log/errorlog/*.json", collectors_.at(0).records + "/*.json"},
-          {"/usr/lib/rsyslog/rsyslog-rotate",
-           "kill -HUP " + std::to_string(collectors_.at(0).daemon->pid())}});
+         {{"/var/log/errorlog/*.json /var/log/errorlog/*/*.json",
+           collectors_.at(0).records + "/*.json"},
+          {"/run/rsyslogd.pid /run/errorlog-collector/*/rsyslogd.pid",
+           dir_.file("collector0") + "/rsyslogd.pid"}});
 }
 
 std::size_t Collection::descriptors(pid_t pid) {

@@ -214,6 +214,7 @@ class Collection : public ::testing::Test {
   struct Collector {
     std::string port;
     std::string records;
+    std::string unwritten;  // the records its host files could not take
     std::unique_ptr<Daemon> daemon;
   };
 
@@ -299,7 +300,7 @@ class Collection : public ::testing::Test {
   // with copytruncate in place of its rename when asked.
   void rotateLogs(bool copytruncate);
   // The collector's files rotated by contrib/logrotate/errorlog-collector,
-  // its HUP sent to the test's collector.
+  // its HUP sent by the test collector's pid file.
   void rotateRecords();
 
   // Open descriptors of a process.

@@ -113,7 +113,8 @@ void cutBackTornWrite(int fd, std::size_t written) {
     }
     done += length;
   }
-  (void)::ftruncate(fd, end - static_cast<off_t>(written));
+  const int cut = ::ftruncate(fd, end - static_cast<off_t>(written));
+  (void)cut;  // as in cutBackTornWrite
 }
 
 // Writes data whole, one write(): what the single lines and the short

@@ -71,10 +71,11 @@ TEST_F(Collection, EveryKindOfLineArrivesOnceWithTheFieldsOfTheLogFormatDocument
   EXPECT_EQ(field(dump, "last"), text("000f"));
   EXPECT_EQ(field(with("first", text("10000")), "kind"), text("dump line"));
   EXPECT_EQ(field(with("message", text("ERR but no status")), "kind"), text("information"));
-  for (const char* line : {"stray text written by another program", "second part",
-                           "0000-000f: not bytes"}) {
+  for (const char* line : {"stray text written by another program", "0000-000f: not bytes"}) {
     EXPECT_EQ(field(with("line", text(line)), "kind"), text("unparsed")) << line;
   }
+  EXPECT_EQ(field(with("message", text("first part")), "kind"), text("information"));
+  EXPECT_EQ(field(with("text", text("second part")), "kind"), text("continuation"));
   const Record colon = recordWhere(
       "line", [](const Value& line) { return line.text.find(" [a:b:") != std::string::npos; });
   EXPECT_EQ(field(colon, "kind"), text("unparsed"));

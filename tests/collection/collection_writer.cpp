@@ -129,8 +129,8 @@ int edges(const char* path) {
 
     // Bytes that JSON escapes, and bytes that are not UTF-8.
     failed |= logInfoMsg(h, "quote \" backslash \\ tab \t slash / cafe\xe9 \x01");
-    // A message with newlines: the rest is a line of neither kind, and the
-    // empty line after a trailing newline is skipped by the agent.
+    // A message with newlines: the rest goes on in continuation lines, the
+    // last of them, after the trailing newline, holding only its tab.
     failed |= logInfoMsg(h, "first part\nsecond part\n");
   }
   for (const char* name : {"", "a b] c", "12345678", "CONTROLLER", "a:b"}) {

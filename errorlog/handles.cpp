@@ -1,9 +1,9 @@
 // Creation and destruction of log handles.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "errorlog.h"
+#include "fixed_text.h"
 #include "handle.h"
 #include "log_line.h"
 #include "platform.h"
@@ -39,8 +39,13 @@ ERRORLOG_EXPORT StatusCode ERRORLOG_CALL createErrorHandler(ErrorHandler** handl
     if (pathLength > kPathCapacity) return kStatusPathTooLong;
     const int openError = platform::appendToFile(settings.logFilePath, nullptr, 0);
     if (openError != 0) {
-      std::printf("createErrorHandler failed - (%d)\n", openError);
-      std::fflush(stdout);
+      // The one text the library prints about itself goes the way its lines
+      // go: out at once, after what the program printed before.
+      FixedText<48> failure;
+      failure.append("createErrorHandler failed - (");
+      failure.appendSigned(openError);
+      failure.append(")\n");
+      (void)platform::writeStandardOutput(failure.text(), failure.length());
       return kStatusSystemError;
     }
   }

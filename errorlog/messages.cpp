@@ -14,16 +14,12 @@ using namespace errorlog;
 
 namespace {
 
-// The least handle level that writes each kind of message.
-constexpr std::uint8_t kLevelError = 1;
-constexpr std::uint8_t kLevelInfo = 2;
-constexpr std::uint8_t kLevelData = 3;
-
 constexpr char kErrorMark[] = "ERR ";
 constexpr std::size_t kErrorMarkLength = sizeof kErrorMark - 1;
 
 // The common gate of every message kind, taken before anything is formatted
-// or read. Returns false when the call is over; *result then holds its
+// or read; level is the least handle level (ERRORLOG_LEVEL_*) that writes
+// the kind. Returns false when the call is over; *result then holds its
 // status. A handle with only the channels that write nothing passes the gate
 // but has no line to build.
 bool admit(const ErrorHandler* handle, std::uint8_t level, const char* format,
@@ -142,7 +138,7 @@ extern "C" {
 ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logInfoMsg(const ErrorHandler* handle,
                                                     const char* format, ...) {
   StatusCode result;
-  if (!admit(handle, kLevelInfo, format, &result)) return result;
+  if (!admit(handle, ERRORLOG_LEVEL_INFO, format, &result)) return result;
   platform::PreservedErrors preserved;
   std::va_list args;
   va_start(args, format);
@@ -154,7 +150,7 @@ ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logInfoMsg(const ErrorHandler* handle,
 ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logErrMsg(const ErrorHandler* handle, StatusCode code,
                                                    const char* format, ...) {
   StatusCode result;
-  if (!admit(handle, kLevelError, format, &result)) return result;
+  if (!admit(handle, ERRORLOG_LEVEL_ERROR, format, &result)) return result;
   platform::PreservedErrors preserved;
   Suffix suffix;
   suffix.append(" - (0x");
@@ -171,7 +167,7 @@ ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logErrMsg(const ErrorHandler* handle, S
 ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logSysErrMsg(const ErrorHandler* handle,
                                                       const char* format, ...) {
   StatusCode result;
-  if (!admit(handle, kLevelError, format, &result)) return result;
+  if (!admit(handle, ERRORLOG_LEVEL_ERROR, format, &result)) return result;
   // Read before anything else of this call can change it.
   const int error = platform::lastError();
   platform::PreservedErrors preserved;
@@ -191,7 +187,7 @@ ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logDataMsg(const ErrorHandler* handle,
                                                     const uint8_t* data, uint32_t length,
                                                     const char* format, ...) {
   StatusCode result;
-  if (!admit(handle, kLevelData, format, &result)) return result;
+  if (!admit(handle, ERRORLOG_LEVEL_DATA, format, &result)) return result;
   platform::PreservedErrors preserved;
   DataSuffix suffix;
   suffix.append(" (DATA length ");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "describe/catalogue.h"
+#include "describe/describe_platform.h"
 #include "describe/io.h"
 #include "describe/log.h"
 #include "describe/modes.h"

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "io.h"
+#include "describe_platform.h"
 
 namespace describe {
 

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "describe_platform.h"
+
 namespace describe {
 
 void Output::fail() {

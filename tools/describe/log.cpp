@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "codes.h"
+#include "describe_platform.h"
 #include "json.h"
 #include "sense_data.h"
 #include "sense_report.h"

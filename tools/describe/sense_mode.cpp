@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codes.h"
+#include "describe_platform.h"
 #include "json.h"
 #include "modes.h"
 #include "sense.h"

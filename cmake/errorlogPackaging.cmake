@@ -5,9 +5,11 @@
 #                                   changelog (CHANGELOG.md)
 #   errorlog-tools    Tools         copyright, Debian changelog, lintian overrides,
 #                                   docs/*.md, and under share/errorlog/ the
-#                                   rsyslog and logrotate configurations and
-#                                   the lnav format, which nothing reads
-#                                   until the administrator turns them on
+#                                   rsyslog and logrotate configurations,
+#                                   the unit template and the lnav format,
+#                                   which nothing reads until the
+#                                   administrator turns them on; the unit
+#                                   template in /lib/systemd/system; NEWS.Debian
 # EXCLUDE_FROM_ALL keeps them out of a plain `cmake --install`; installing
 # a component by name (scripts/build-packages.sh) includes them. The
 # packages themselves are made by scripts/build-packages.sh with dpkg's own
@@ -48,9 +50,22 @@ endif()
 # packaged without a change here.
 file(GLOB docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
 install(FILES ${docs} DESTINATION ${Tools_docdir} COMPONENT Tools EXCLUDE_FROM_ALL)
-foreach(folder rsyslog logrotate lnav)
+foreach(folder rsyslog logrotate lnav systemd)
   file(GLOB files LIST_DIRECTORIES false CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/contrib/${folder}/*)
   if(files)
     install(FILES ${files} DESTINATION ${datadir}/${folder} COMPONENT Tools EXCLUDE_FROM_ALL)
   endif()
 endforeach()
+# The unit template where systemd finds it (Debian 12's /lib/systemd/system);
+# a template is started by nobody until the administrator enables an
+# instance, so the package needs no maintainer script for it.
+file(GLOB units CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/contrib/systemd/*.service)
+if(units)
+  install(FILES ${units} DESTINATION /lib/systemd/system COMPONENT Tools EXCLUDE_FROM_ALL)
+endif()
+# What changed in the shipped configurations, as apt-listchanges shows it
+# on an upgrade (compressed by scripts/build-packages.sh).
+if(EXISTS ${deb_source}/errorlog-tools/NEWS)
+  install(FILES ${deb_source}/errorlog-tools/NEWS DESTINATION ${Tools_docdir}
+          RENAME NEWS.Debian COMPONENT Tools EXCLUDE_FROM_ALL)
+endif()

@@ -11,7 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <regex>
 #include <set>
+#include <thread>
 
 #include "harness.h"
 
@@ -366,6 +369,114 @@ TEST_F(Service, AnInstanceOfTheUnitTemplateRunsAsTheUnitRunsIt) {
   }
   for (const Agent& agent : agents_) EXPECT_EQ(of[agent.address], linesOf(agent)) << agent.host;
   EXPECT_TRUE(testsupport::fileExists(records + "/ctl-01.json")) << "no new file after the HUP";
+}
+
+// The health command's verdict: its exit status and what it said.
+struct Verdict {
+  int status;
+  std::string said;
+};
+
+// The health command on a running fleet, with the real daemons: a healthy
+// fleet exits 0; a host silent for longer than the threshold, records
+// refused for their name, a paused collector (as the guard leaves it), a
+// collector that is gone with every host silent, and an agent behind its
+// file each exit 1 with their flag; --json says the same.
+TEST_F(Service, TheHealthCommandFlagsSilentHostsRefusedRecordsAndAStalledCollector) {
+  const std::string health = kSourceDir + "/tools/errorlog-collector-health";
+  Collector& collector = addCollector();
+  const std::string pidFile = dir_.file("collector0") + "/rsyslogd.pid";
+  ASSERT_TRUE(waitUntil([&] { return testsupport::fileExists(pidFile); }, kDeliverySeconds));
+  int runs = 0;
+  auto verdict = [&](std::vector<std::string> options, bool agent = false) {
+    std::vector<std::string> argv{"/bin/sh", health};
+    if (!agent) {
+      options.insert(options.end(), {"--pid-file", pidFile, "--unwritten", collector.unwritten,
+                                     "--warn-free", "0", collector.records});
+    }
+    argv.insert(argv.end(), options.begin(), options.end());
+    const std::string out = dir_.file("health" + std::to_string(++runs) + ".out");
+    Process run(argv, out);
+    const int status = run.wait();
+    return Verdict{status, testsupport::readFile(out)};
+  };
+  addAgent("ctl-01", collector);
+  addAgent("ctl-02", collector);
+  // ctl-02 writes first and then no more.
+  ASSERT_EQ(writer({"rounds", agents_[1].log("A.log"), "W", "1", "10", "0"})->wait(), 0);
+  ASSERT_TRUE(waitUntil([&] { return recordCount() >= expectedLines(); }, kDeliverySeconds));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  ASSERT_EQ(writer({"rounds", agents_[0].log("A.log"), "W", "0", "10", "0"})->wait(), 0);
+  ASSERT_TRUE(waitUntil([&] { return recordCount() >= expectedLines(); }, kDeliverySeconds));
+
+  Verdict healthy = verdict({});
+  EXPECT_EQ(healthy.status, 0) << healthy.said;
+  EXPECT_NE(healthy.said.find("ctl-01\tlast record "), std::string::npos) << healthy.said;
+  EXPECT_NE(healthy.said.find(", 61 in the last hour"), std::string::npos) << healthy.said;
+  EXPECT_NE(healthy.said.find("healthy"), std::string::npos) << healthy.said;
+
+  Verdict silent = verdict({"--silent-after", "1"});
+  EXPECT_EQ(silent.status, 1) << silent.said;
+  EXPECT_NE(silent.said.find("LOOK: silent host: " + collector.records + "/ctl-02.json"),
+            std::string::npos)
+      << silent.said;
+  EXPECT_EQ(silent.said.find("LOOK: silent host: " + collector.records + "/ctl-01.json"),
+            std::string::npos)
+      << silent.said;
+  Verdict silentJson = verdict({"--silent-after", "1", "--json"});
+  EXPECT_EQ(silentJson.status, 1);
+  EXPECT_EQ(silentJson.said.rfind("{\"healthy\":false,\"flags\":[{\"flag\":\"silent host\"", 0), 0u)
+      << silentJson.said;
+  EXPECT_TRUE(std::regex_search(silentJson.said,
+                                std::regex("\\{\"host\":\"ctl-02\",[^}]*\"last_hour\":61,"
+                                           "\"silent\":true\\}")))
+      << silentJson.said;
+
+  addAgent("bad#name", collector);
+  ASSERT_EQ(writer({"rounds", agents_[2].log("A.log"), "W", "2", "1", "0"})->wait(), 0);
+  ASSERT_TRUE(waitUntil(
+      [&] { return linesWithOffsets(collector.records + "/_refused.json").size() >= 7; },
+      kDeliverySeconds));
+  Verdict refused = verdict({});
+  EXPECT_EQ(refused.status, 1) << refused.said;
+  EXPECT_NE(refused.said.find("LOOK: refused: " + collector.records + "/_refused.json: 7 records"),
+            std::string::npos)
+      << refused.said;
+  fs::remove(collector.records + "/_refused.json");
+
+  // Paused, as the guard pauses a collector short of space.
+  ASSERT_EQ(::kill(collector.daemon->pid(), SIGSTOP), 0);
+  Verdict paused = verdict({});
+  ::kill(collector.daemon->pid(), SIGCONT);
+  EXPECT_EQ(paused.status, 1) << paused.said;
+  EXPECT_NE(paused.said.find("LOOK: collector paused: " + pidFile), std::string::npos)
+      << paused.said;
+
+  // The agent behind its file: stopped (which saves imfile's position),
+  // its host writes on.
+  agents_[0].daemon->stop();
+  ASSERT_EQ(writer({"rounds", agents_[0].log("A.log"), "W", "0", "10", "0"})->wait(), 0);
+  const std::string agentWork = dir_.file("agent0");
+  Verdict behind = verdict({"--agent", "--state-dir", agentWork, "--lag-after", "100"}, true);
+  EXPECT_EQ(behind.status, 1) << behind.said;
+  EXPECT_NE(behind.said.find("LOOK: agent behind: " + agents_[0].log("A.log")), std::string::npos)
+      << behind.said;
+  Verdict caughtUp =
+      verdict({"--agent", "--state-dir", agentWork, "--lag-after", "1000000"}, true);
+  EXPECT_EQ(caughtUp.status, 0) << caughtUp.said;
+
+  // Gone: no rsyslogd with its pid, and every host silent.
+  for (Agent& agent : agents_) agent.daemon->stop();
+  collector.daemon->kill();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  Verdict gone = verdict({"--silent-after", "1"});
+  EXPECT_EQ(gone.status, 1) << gone.said;
+  EXPECT_NE(gone.said.find("LOOK: collector not running: " + pidFile), std::string::npos)
+      << gone.said;
+  EXPECT_NE(gone.said.find("LOOK: collector stalled: " + collector.records), std::string::npos)
+      << gone.said;
+  EXPECT_EQ(verdict({"--bogus"}).status, 2);
+  explainFailure();
 }
 
 }  // namespace

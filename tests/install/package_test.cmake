@@ -176,13 +176,61 @@ endfunction()
 foreach(package IN LISTS packages)
   check_shipped(LICENSE ${package} /usr/share/doc/${package}/copyright)
 endforeach()
-foreach(folder rsyslog logrotate lnav)
+foreach(folder rsyslog logrotate lnav systemd)
   file(GLOB sources LIST_DIRECTORIES false RELATIVE ${ERRORLOG_SOURCE_DIR}
        ${ERRORLOG_SOURCE_DIR}/contrib/${folder}/*)
   foreach(source IN LISTS sources)
     get_filename_component(name ${source} NAME)
     check_shipped(${source} errorlog-tools /usr/share/errorlog/${folder}/${name})
   endforeach()
+endforeach()
+# The unit template where systemd looks, the health command and its page,
+# and what upgrades say about the shipped configurations.
+check_shipped(contrib/systemd/errorlog-collector@.service errorlog-tools
+              /lib/systemd/system/errorlog-collector@.service)
+check_shipped(tools/errorlog-collector-health errorlog-tools /usr/bin/errorlog-collector-health)
+check_shipped(tools/errorlog-collector-health.1 errorlog-tools
+              /usr/share/man/man1/errorlog-collector-health.1)
+check_shipped(packaging/deb/errorlog-tools/NEWS errorlog-tools
+              /usr/share/doc/errorlog-tools/NEWS.Debian)
+# A configuration the administrator copies (contrib/rsyslog, contrib/logrotate)
+# changes only with an entry of NEWS.Debian, which apt-listchanges shows on
+# the upgrade: packaging/deb/errorlog-tools/configs.sha256 holds their sums
+# as of its first line's entry, the newest.
+file(STRINGS ${ERRORLOG_SOURCE_DIR}/packaging/deb/errorlog-tools/configs.sha256 sum_lines)
+file(STRINGS ${ERRORLOG_SOURCE_DIR}/packaging/deb/errorlog-tools/NEWS news_lines REGEX "^[a-z]")
+list(GET news_lines 0 newest_news)
+string(REGEX MATCH "\\(([^)]*)\\)" newest_news "${newest_news}")
+set(newest_news ${CMAKE_MATCH_1})
+list(POP_FRONT sum_lines sums_header)
+if(NOT sums_header STREQUAL "# NEWS.Debian ${newest_news}")
+  fail("packaging/deb/errorlog-tools/configs.sha256 is of '${sums_header}', NEWS's newest "
+       "entry is ${newest_news}")
+endif()
+file(GLOB configs LIST_DIRECTORIES false RELATIVE ${ERRORLOG_SOURCE_DIR}
+     ${ERRORLOG_SOURCE_DIR}/contrib/rsyslog/* ${ERRORLOG_SOURCE_DIR}/contrib/logrotate/*)
+set(listed "")
+foreach(line IN LISTS sum_lines)
+  if(NOT line MATCHES "^([0-9a-f]+)  (.+)$")
+    fail("not a line of sha256sum in configs.sha256: ${line}")
+  endif()
+  list(APPEND listed ${CMAKE_MATCH_2})
+  if(NOT EXISTS ${ERRORLOG_SOURCE_DIR}/${CMAKE_MATCH_2})
+    fail("configs.sha256 names ${CMAKE_MATCH_2}, which is gone: say so in NEWS")
+  endif()
+  file(SHA256 ${ERRORLOG_SOURCE_DIR}/${CMAKE_MATCH_2} sum)
+  if(NOT sum STREQUAL CMAKE_MATCH_1)
+    fail("${CMAKE_MATCH_2} changed since NEWS.Debian's entry ${newest_news}: add an entry to "
+         "packaging/deb/errorlog-tools/NEWS saying what changed and what the administrator "
+         "does, then record the sums anew, from the source folder: { echo '# NEWS.Debian "
+         "VERSION'; sha256sum contrib/rsyslog/* contrib/logrotate/*; } "
+         ">packaging/deb/errorlog-tools/configs.sha256")
+  endif()
+endforeach()
+foreach(config IN LISTS configs)
+  if(NOT config IN_LIST listed)
+    fail("${config} is not in packaging/deb/errorlog-tools/configs.sha256: say in NEWS what it is")
+  endif()
 endforeach()
 file(GLOB sources RELATIVE ${ERRORLOG_SOURCE_DIR} ${ERRORLOG_SOURCE_DIR}/docs/*.md)
 foreach(source IN LISTS sources)

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "errorlog_assert.h"
+
 namespace errorlog {
 
 // Room for any unsigned long long in any base from 10 up.
@@ -42,6 +44,7 @@ inline constexpr DigitPairs kDigitPairs = makeDigitPairs();
 // Writes the length digits of value (length from decimalLength or
 // hexLength) at out, without a NUL.
 inline void writeDecimal(char* out, std::size_t length, unsigned long long value) {
+  ERRORLOG_ASSERT(length == decimalLength(value));
   char* end = out + length;
   while (value >= 100) {
     const std::size_t pair = static_cast<std::size_t>(value % 100);
@@ -58,6 +61,7 @@ inline void writeDecimal(char* out, std::size_t length, unsigned long long value
   }
 }
 inline void writeHex(char* out, std::size_t length, unsigned long long value, bool upper) {
+  ERRORLOG_ASSERT(length == hexLength(value));
   const char* const digitSet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   char* end = out + length;
   do {
@@ -70,6 +74,7 @@ inline void writeHex(char* out, std::size_t length, unsigned long long value, bo
 // set, without a NUL; returns the number of digits, at most kMaxDigits.
 inline std::size_t putUnsigned(char* out, unsigned long long value, unsigned base = 10,
                                bool upper = false) {
+  ERRORLOG_ASSERT(base == 10 || base == 16);
   if (base == 16) {
     const std::size_t length = hexLength(value);
     writeHex(out, length, value, upper);

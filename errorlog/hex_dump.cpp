@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "errorlog_assert.h"
+
 namespace errorlog {
 namespace {
 
@@ -47,6 +49,9 @@ std::size_t putHeader(char* out, std::uint32_t offset, std::uint32_t count) {
 
 void putFullDumpLines(const std::uint8_t* data, std::uint32_t offset, std::uint32_t count,
                       char* out) {
+  ERRORLOG_ASSERT(offset % kDumpBytesPerLine == 0);
+  ERRORLOG_ASSERT(offset <= 0x10000 && count <= (0x10000 - offset) / kDumpBytesPerLine);
+  ERRORLOG_ASSERT(data != nullptr || count == 0);
   for (; count > 0; --count, offset += kDumpBytesPerLine, out += kFullDumpLine) {
     // The two hex digits of a byte are the last two characters of its text.
     // A line's offsets share their high byte, as a line starts at a

@@ -276,6 +276,8 @@ bool writeConsoleLines(const char* lines, std::size_t size) {
 
 std::uint8_t emitLines(const ErrorHandler& handle, const char* lines, std::size_t size,
                        std::uint8_t skip) {
+  ERRORLOG_ASSERT(size > 0 && size <= platform::kLargestOutput);
+  ERRORLOG_ASSERT(lines[size - 1] == '\n');
   const std::uint8_t channels = handle.channels & ~skip;
   std::uint8_t lost = 0;
   if ((channels & kChannelConsole) && !writeConsoleLines(lines, size)) {
@@ -300,6 +302,7 @@ char* LogBlock::lineSpace(std::size_t longest) {
 }
 
 void LogBlock::commit(std::size_t length) {
+  ERRORLOG_ASSERT(length < room());
   length_ += length;
   text_[length_++] = '\n';
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "errorlog_assert.h"
 #include "fixed_text.h"
 #include "handle.h"
 #include "platform.h"
@@ -96,7 +97,11 @@ class LogBlock {
   // included.
   std::size_t room() const { return kCapacity - length_; }
   char* end() { return text_ + length_; }
-  void fill(std::size_t size) { length_ += size; }
+  void fill(std::size_t size) {
+    ERRORLOG_ASSERT(size <= room());
+    ERRORLOG_ASSERT(size == 0 || text_[length_ + size - 1] == '\n');
+    length_ += size;
+  }
 
   // Writes the block's lines to the handle's channels that have lost none
   // of this block's predecessors, and empties it.
@@ -117,12 +122,12 @@ void assembleLogLine(const ErrorHandler& handle, const char* text);
 // simply tried again with the next line.
 void emitLogLine(const ErrorHandler& handle, LogLine& line);
 
-// Writes size bytes of whole lines, each already ended by its newline, to the
-// console (in one write, or in pieces of whole lines of at most
-// kLargestPipeWrite bytes where standard output is a pipe, all under its
-// lock) and then to the log file (in one piece, or in such pieces where it
-// is a FIFO), leaving out the channels in skip. Returns the channels that
-// did not take all of it.
+// Writes size bytes (1 to kLargestOutput) of whole lines, each already ended
+// by its newline, to the console (in one write, or in pieces of whole lines
+// of at most kLargestPipeWrite bytes where standard output is a pipe, all
+// under its lock) and then to the log file (in one piece, or in such pieces
+// where it is a FIFO), leaving out the channels in skip. Returns the
+// channels that did not take all of it.
 std::uint8_t emitLines(const ErrorHandler& handle, const char* lines, std::size_t size,
                        std::uint8_t skip);
 

@@ -10,8 +10,8 @@
 namespace errorlog {
 namespace {
 
-// The C library's vsnprintf costs several hundred instructions for a short
-// message, as much as all the rest of a line. Most messages use only plain
+// The C library's vsnprintf costs as much for a short message as all the
+// rest of a line (docs/performance.md). Most messages use only plain
 // conversions: %d %i %u %x %X %c %s %% with no flag, width or precision and
 // at most a length modifier of hh, h, l, ll or z. Those are formatted here,
 // exactly as the C standard defines them, with "(null)" for a null "%s" as

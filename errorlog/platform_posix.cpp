@@ -13,21 +13,23 @@
 #include <cstring>
 #include <new>
 
+#include "errorlog_assert.h"
 #include "platform.h"
 
 namespace errorlog {
 namespace platform {
 namespace {
 
-// getpid() and gettid() are real system calls, as costly as a quarter of a
-// whole log line, so each thread keeps its own two ids, tagged with the
-// generation of the process they were asked in. A child process runs on a
-// copy of its parent's memory, thread caches included, however it was made
-// (fork(), _Fork(), which runs no fork handlers, clone() without CLONE_VM, a
-// raw fork system call), so the generation lives in a page the kernel clears
-// in every child (MADV_WIPEONFORK, Linux 4.14): a child finds it zero, takes
-// a generation none of its copied caches holds, and every thread asks its
-// ids again. Without that page the ids are asked for every line.
+// getpid() and gettid() are real system calls, a large share of a whole log
+// line (docs/performance.md), so each thread keeps its own two ids, tagged
+// with the generation of the process they were asked in. A child process runs
+// on a copy of its parent's memory, thread caches included, however it was
+// made (fork(), _Fork(), which runs no fork handlers, clone() without
+// CLONE_VM, a raw fork system call), so the generation lives in a page the
+// kernel clears in every child (MADV_WIPEONFORK, Linux 4.14): a child finds
+// it zero, takes a generation none of its copied caches holds, and every
+// thread asks its ids again. Without that page the ids are asked for every
+// line.
 //
 // The generation is a word that every target's atomics handle without a
 // lock, so it can live in the page on its own. Where the target lacks even
@@ -177,6 +179,7 @@ bool standardOutputIsPipe() {
 }
 
 bool writeStandardOutput(const char* data, std::size_t size) {
+  ERRORLOG_ASSERT(size <= kLargestOutput);
   // Under stdout's own lock: what the process printed before is flushed
   // first, and other threads' printf output waits, so lines stay whole and
   // in order. The line itself then goes to the descriptor directly, which

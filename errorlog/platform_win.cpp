@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "errorlog_assert.h"
 #include "platform.h"
 
 namespace errorlog {
@@ -78,6 +79,7 @@ bool standardOutputIsPipe() {
 }
 
 bool writeStandardOutput(const char* data, std::size_t size) {
+  ERRORLOG_ASSERT(size <= kLargestOutput);
   // Through the C runtime's stream, which holds its lock for the write and
   // translates each '\n' for a text-mode standard output.
   const bool written = std::fwrite(data, 1, size, stdout) == size;

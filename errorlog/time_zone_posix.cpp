@@ -14,8 +14,9 @@ const char* timeZoneSetting() {
   // through setenv, putenv or unsetenv, by rewriting a buffer it gave
   // putenv, or by writing into environ itself. Only a scan of the whole
   // environment sees every one of those. It finds what getenv("TZ")
-  // finds, the first entry named TZ, at about five sixths of getenv's cost:
-  // most entries are told apart by their first character alone.
+  // finds, the first entry named TZ, for less than getenv costs: most
+  // entries are told apart by their first character alone
+  // (docs/performance.md has the figures).
   char** entry = environ;
   if (entry == nullptr) return nullptr;
   for (const char* text; (text = *entry) != nullptr; ++entry) {

@@ -548,4 +548,41 @@ TEST_F(Service, UnderTheGuardAFillingFileSystemPausesTheCollectorAndLosesNothing
   expectNothingLost(tallies, 128);
 }
 
+// A fleet of a hundred hosts, each an agent of its own, their lines written
+// before the agents start, delivered to one collector with the shipped
+// files: every line once and in order, and the records a second beside
+// those of six hosts in the same run (docs/collecting.md states both).
+TEST_F(Service, AFleetOfAHundredHostsLosesNothing) {
+  Collector& collector = addCollector();
+  auto deliverFleet = [&](int hosts, int rounds) {
+    const std::size_t first = agents_.size();
+    std::vector<std::unique_ptr<Process>> writers;
+    for (int i = 0; i < hosts; ++i) {
+      Agent& agent = addAgent("fleet-" + std::to_string(first + static_cast<std::size_t>(i)),
+                              collector, false);
+      writers.push_back(writer({"rounds", agent.log("A.log"), "W", "0", std::to_string(rounds),
+                                "0"}));
+    }
+    for (auto& process : writers) EXPECT_EQ(process->wait(), 0) << "a writer failed";
+    const std::size_t before = recordCount();
+    const std::size_t lines = roundsLines(static_cast<std::size_t>(hosts), rounds);
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t a = first; a < agents_.size(); ++a) agents_[a].daemon->start();
+    EXPECT_TRUE(waitUntil([&] { return recordCount() >= before + lines; }, 2 * kDeliverySeconds))
+        << recordCount() - before << " of " << lines;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return static_cast<double>(lines) / seconds;
+  };
+  const double six = deliverFleet(6, 2000);
+  const double hundred = deliverFleet(100, 200);
+  const std::string out = "fleet: " + std::to_string(static_cast<long>(hundred)) +
+                          " records/s from 100 hosts, " + std::to_string(static_cast<long>(six)) +
+                          " from 6 hosts, to one collector (" +
+                          std::to_string(hundred / six).substr(0, 4) + "x)";
+  std::printf("%s\n", out.c_str());
+  RecordProperty("fleet of a hundred", out);
+  expectEveryLineOnceInFileOrder();
+}
+
 }  // namespace

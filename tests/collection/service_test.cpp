@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <regex>
 #include <set>
@@ -50,6 +51,13 @@ std::vector<Unwritten> unwrittenRecords(const std::string& path) {
 
 class Service : public Collection {
  protected:
+  // A file system the test mounted, unmounted once the daemons are stopped.
+  void TearDown() override {
+    Collection::TearDown();
+    if (!mounted_.empty()) Process({"/bin/umount", "-l", mounted_}, "/dev/null").wait();
+  }
+  std::string mounted_;
+
   // Lines of agent a's files (those imfile sends: not empty).
   std::size_t linesOf(const Agent& agent) const {
     std::size_t count = 0;
@@ -477,6 +485,104 @@ TEST_F(Service, TheHealthCommandFlagsSilentHostsRefusedRecordsAndAStalledCollect
       << gone.said;
   EXPECT_EQ(verdict({"--bogus"}).status, 2);
   explainFailure();
+}
+
+// The collector's file system filling up, on a small file system of its
+// own (tmpfs, so root only): rsyslog drops a record that a full disk cannot
+// take, so the guard keeps the disk from filling. The health command's
+// --guard, run as often as cron would run it, pauses the collector while
+// less than 10 % is free; the agents keep their lines meanwhile. Once
+// space is freed it resumes it, and every line arrives: none lost, each
+// host's at most a RELP window (128) doubled.
+TEST_F(Service, UnderTheGuardAFillingFileSystemPausesTheCollectorAndLosesNothing) {
+  if (!runningAsRoot()) GTEST_SKIP() << "mounting a file system of its own needs root";
+  const std::string health = kSourceDir + "/tools/errorlog-collector-health";
+  Collector& collector = addCollector();
+  const std::string pidFile = dir_.file("collector0") + "/rsyslogd.pid";
+  ASSERT_EQ(Process({"/bin/mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", collector.records},
+                    dir_.file("mount.out"))
+                .wait(),
+            0)
+      << testsupport::readFile(dir_.file("mount.out"));
+  mounted_ = collector.records;
+  // Half the file system taken by something else.
+  const std::string filler = collector.records + "/_filler";
+  writeFile(filler, std::string(2 * 1024 * 1024, 'f'));
+  for (const char* host : {"ctl-01", "ctl-02"}) addAgent(host, collector);
+
+  std::atomic<bool> guarding{true};
+  std::atomic<int> pausedSeen{0};
+  std::thread guard([&] {
+    for (int run = 0; guarding; ++run) {
+      const std::string out = dir_.file("guard.out");
+      Process({"/bin/sh", health, "--guard", "10", "--pid-file", pidFile, "--unwritten",
+               collector.unwritten, "--warn-free", "0", collector.records},
+              out)
+          .wait();
+      if (testsupport::readFile(out).find("LOOK: collector paused") != std::string::npos) {
+        ++pausedSeen;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  std::size_t heldBack = 0;
+  writeRoundsWhile(300, 1, [](std::size_t) {});
+  const std::size_t expected = expectedLines();
+  const bool paused = waitUntil([&] { return pausedSeen > 0; }, kDeliverySeconds);
+  if (paused) {
+    // Paused, the collector takes nothing more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    heldBack = expected - std::min(expected, recordCount());
+  }
+  fs::remove(filler);
+  EXPECT_TRUE(waitUntil([&] { return recordCount() >= expected; }, kDeliverySeconds))
+      << recordCount() << " of " << expected;
+  guarding = false;
+  guard.join();
+  deliverAndStop([] { return true; });
+  EXPECT_TRUE(paused) << "the guard never paused the collector";
+  EXPECT_GT(heldBack, 0u) << "the collector took every record before it was paused";
+  const std::vector<Tally> tallies = tally();
+  report("file system filled under the guard", tallies);
+  std::printf("held back while paused: %zu of %zu records\n", heldBack, expected);
+  expectNothingLost(tallies, 128);
+}
+
+// A fleet of a hundred hosts, each an agent of its own, their lines written
+// before the agents start, delivered to one collector with the shipped
+// files: every line once and in order, and the records a second beside
+// those of six hosts in the same run (docs/collecting.md states both).
+TEST_F(Service, AFleetOfAHundredHostsLosesNothing) {
+  Collector& collector = addCollector();
+  auto deliverFleet = [&](int hosts, int rounds) {
+    const std::size_t first = agents_.size();
+    std::vector<std::unique_ptr<Process>> writers;
+    for (int i = 0; i < hosts; ++i) {
+      Agent& agent = addAgent("fleet-" + std::to_string(first + static_cast<std::size_t>(i)),
+                              collector, false);
+      writers.push_back(writer({"rounds", agent.log("A.log"), "W", "0", std::to_string(rounds),
+                                "0"}));
+    }
+    for (auto& process : writers) EXPECT_EQ(process->wait(), 0) << "a writer failed";
+    const std::size_t before = recordCount();
+    const std::size_t lines = roundsLines(static_cast<std::size_t>(hosts), rounds);
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t a = first; a < agents_.size(); ++a) agents_[a].daemon->start();
+    EXPECT_TRUE(waitUntil([&] { return recordCount() >= before + lines; }, 2 * kDeliverySeconds))
+        << recordCount() - before << " of " << lines;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return static_cast<double>(lines) / seconds;
+  };
+  const double six = deliverFleet(6, 2000);
+  const double hundred = deliverFleet(100, 200);
+  const std::string out = "fleet: " + std::to_string(static_cast<long>(hundred)) +
+                          " records/s from 100 hosts, " + std::to_string(static_cast<long>(six)) +
+                          " from 6 hosts, to one collector (" +
+                          std::to_string(hundred / six).substr(0, 4) + "x)";
+  std::printf("%s\n", out.c_str());
+  RecordProperty("fleet of a hundred", out);
+  expectEveryLineOnceInFileOrder();
 }
 
 }  // namespace

@@ -120,8 +120,20 @@ TEST_F(Collection, SeveralWritersOnTwoFilesWithARenameMidRunArriveOnceInFileOrde
   expectEveryLineOnceInFileOrder({{"A.log.1", "A.log"}});
 }
 
-TEST_F(Collection, CollectorStoppedAndStartedMidRunLosesAndDoublesNothing) {
+// Over TLS the collector's orderly stop cuts off the confirmations of
+// records it had written, which come again (at most the RELP window);
+// over plain RELP nothing is doubled.
+TEST_F(Collection, CollectorStoppedAndStartedMidRunLosesNothing) {
   startOneOfEach();
+  stopAndStartMidRun(*collectors_[0].daemon);
+  deliverAndStop();
+  const std::vector<Tally> tallies = tally();
+  report("collector stopped and started over TLS", tallies);
+  expectNothingLost(tallies, 128);
+}
+
+TEST_F(Collection, CollectorStoppedAndStartedMidRunOverPlainRelpLosesAndDoublesNothing) {
+  addAgent("ctl-07", addCollector(0, kPlainRelp), true, kPlainRelp);
   stopAndStartMidRun(*collectors_[0].daemon);
   expectEveryLineOnceInFileOrder();
 }

@@ -328,6 +328,9 @@ const std::string& collectionUnavailable() {
     const std::string rsyslogd = findRsyslogd();
     if (rsyslogd.empty()) return std::string("no rsyslogd on PATH, /usr/sbin or /sbin");
     if (findLogrotate().empty()) return std::string("no logrotate (Debian: logrotate)");
+    if (::access("/usr/bin/openssl", X_OK) != 0) {
+      return std::string("no /usr/bin/openssl (Debian: openssl)");
+    }
     TempDir dir;
     writeFile(dir.file("check.conf"),
               "global(workDirectory=\"" + dir.path() + "\")\n"
@@ -373,19 +376,32 @@ void Collection::TearDown() {
   for (Collector& collector : collectors_) collector.daemon->stop();
 }
 
-Collection::Collector& Collection::addCollector(int descriptors) {
+Collection::Collector& Collection::addCollector(int descriptors, const SiteValues& site) {
   const std::size_t n = collectors_.size();
   Collector collector;
   collector.port = std::to_string(freePort() + static_cast<int>(n));
   collector.records = dir_.file("records" + std::to_string(n));
+  collector.folder = dir_.file("collector" + std::to_string(n));
   fs::create_directories(collector.records);
-  const std::string folder = dir_.file("collector" + std::to_string(n));
-  collector.unwritten = folder + "/errorlog-unwritten.json";
-  std::vector<std::pair<std::string, std::string>> values{
+  collector.unwritten = collector.folder + "/errorlog-unwritten.json";
+  collectors_.push_back(std::move(collector));
+  Collector& added = collectors_.back();
+  configureCollector(added, site);
+  added.daemon->start(descriptors);
+  return added;
+}
+
+void Collection::configureCollector(Collector& collector, const SiteValues& site) {
+  const TlsFiles tls = certificate(kCollectorName);
+  SiteValues values{
       {"address=\"127.0.0.1\"", "address=\"127.0.0.1\""},
       {"port=\"2514\"", "port=\"" + collector.port + "\""},
       {"\"/var/log/errorlog/\"", "\"" + collector.records + "/\""},
-      {"\"/var/spool/rsyslog/errorlog-unwritten.json\"", "\"" + collector.unwritten + "\""}};
+      {"\"/var/spool/rsyslog/errorlog-unwritten.json\"", "\"" + collector.unwritten + "\""},
+      {kShippedCa, "\"" + tls.ca + "\""},
+      {kShippedCertificate, "\"" + tls.certificate + "\""},
+      {kShippedKey, "\"" + tls.key + "\""},
+      {kShippedPermittedPeers, "tls.permittedPeer=[\"ctl-*\"]"}};
   if (!runningAsRoot()) {
     // Only root gives files to the adm group.
     const std::string group = "\"" + std::to_string(::getegid()) + "\"";
@@ -393,34 +409,89 @@ Collection::Collector& Collection::addCollector(int descriptors) {
     values.push_back({"dirGroup=\"adm\"", "dirGroup=" + group});
   }
   collector.daemon = std::make_unique<Daemon>(
-      rsyslogd(), folder,
-      withSiteValues(contrib() + "errorlog-collector.conf", values), "errorlog-collector.conf");
-  collectors_.push_back(std::move(collector));
-  collectors_.back().daemon->start(descriptors);
-  return collectors_.back();
+      rsyslogd(), collector.folder,
+      withSiteValues(contrib() + "errorlog-collector.conf", overriddenBy(values, site)),
+      "errorlog-collector.conf");
 }
 
 Collection::Agent& Collection::addAgent(const std::string& host, const Collector& collector,
-                                        bool start) {
+                                        bool start, const SiteValues& site) {
   const std::size_t n = agents_.size();
   Agent agent;
   agent.host = host;
   agent.address = "127.0.0." + std::to_string(11 + n);
   agent.logs = dir_.file("logs" + std::to_string(n));
   fs::create_directories(agent.logs);
+  // Each agent shows a certificate of its host's name, or of a name of its
+  // own where the test gives it a name no certificate names; the
+  // collector's permitted peers ("ctl-*") take them all.
+  static const std::regex certificateName("ctl-[A-Za-z0-9.-]{1,56}");
+  const TlsFiles tls = certificate(std::regex_match(host, certificateName)
+                                       ? host
+                                       : "ctl-agent" + std::to_string(n));
+  const SiteValues values{
+      {"\"/var/log/storage-suite/*.log\"", "\"" + agent.logs + "/*.log\""},
+      {"\"/etc/rsyslog.d/errorlog.rb\"", "\"" + contrib() + "errorlog.rb\""},
+      {"target=\"collector.example\"", "target=\"127.0.0.1\""},
+      {"port=\"2514\"",
+       "port=\"" + collector.port + "\" localClientIp=\"" + agent.address + "\""},
+      {"$$myhostname", "\"" + host + "\""},
+      {kShippedCa, "\"" + tls.ca + "\""},
+      {kShippedCertificate, "\"" + tls.certificate + "\""},
+      {kShippedKey, "\"" + tls.key + "\""}};
   agent.daemon = std::make_unique<Daemon>(
       rsyslogd(), dir_.file("agent" + std::to_string(n)),
-      withSiteValues(contrib() + "errorlog-agent.conf",
-                     {{"\"/var/log/storage-suite/*.log\"", "\"" + agent.logs + "/*.log\""},
-                      {"\"/etc/rsyslog.d/errorlog.rb\"", "\"" + contrib() + "errorlog.rb\""},
-                      {"\"collector.example\"", "\"127.0.0.1\""},
-                      {"port=\"2514\"", "port=\"" + collector.port + "\" localClientIp=\"" +
-                                            agent.address + "\""},
-                      {"$$myhostname", "\"" + host + "\""}}),
+      withSiteValues(contrib() + "errorlog-agent.conf", overriddenBy(values, site)),
       "errorlog-agent.conf");
   agents_.push_back(std::move(agent));
   if (start) agents_.back().daemon->start();
   return agents_.back();
+}
+
+Collection::SiteValues Collection::overriddenBy(SiteValues values, const SiteValues& site) {
+  for (const auto& [from, to] : site) {
+    const auto same = std::find_if(values.begin(), values.end(),
+                                   [&](const auto& value) { return value.first == from; });
+    if (same != values.end()) {
+      same->second = to;
+    } else {
+      values.push_back({from, to});
+    }
+  }
+  return values;
+}
+
+bool runDocumentCommands(const std::string& marker, const std::string& folder,
+                         const std::string& variables, const SiteValuesList& changes) {
+  const std::vector<std::string> block = testsupport::fencedBlock(
+      testsupport::readFile(kSourceDir + "/docs/collecting.md"), marker);
+  EXPECT_FALSE(block.empty()) << "docs/collecting.md has no block after <!-- " << marker << " -->";
+  std::string script;
+  for (const std::string& line : block) script += line + "\n";
+  for (const auto& [from, to] : changes) {
+    const std::size_t at = script.find(from);
+    EXPECT_TRUE(at != std::string::npos && script.find(from, at + 1) == std::string::npos)
+        << marker << " does not hold " << from << " exactly once";
+    if (at != std::string::npos) script.replace(at, from.size(), to);
+  }
+  fs::create_directories(folder);
+  Process shell({"/bin/sh", "-ec", "cd \"$0\"\n" + variables + script, folder},
+                folder + "/commands.out");
+  const bool ran = shell.wait() == 0;
+  EXPECT_TRUE(ran) << marker << ":\n" << script << testsupport::readFile(folder + "/commands.out");
+  return ran;
+}
+
+TlsFiles Collection::certificate(const std::string& name, const std::string& authority,
+                                 const SiteValuesList& changes) {
+  const std::string folder = dir_.file(authority);
+  if (!testsupport::fileExists(folder + "/ca.pem")) runDocumentCommands("tls:make-ca", folder);
+  const TlsFiles files{folder + "/ca.pem", folder + "/" + name + ".pem",
+                       folder + "/" + name + ".key"};
+  if (!testsupport::fileExists(files.certificate)) {
+    runDocumentCommands("tls:make-certificate", folder, "HOST='" + name + "'\n", changes);
+  }
+  return files;
 }
 
 void Collection::startOneOfEach() {

@@ -101,6 +101,31 @@ void writeFile(const std::string& path, const std::string& text);
 std::string withSiteValues(const std::string& file,
                            const std::vector<std::pair<std::string, std::string>>& values);
 
+using SiteValuesList = std::vector<std::pair<std::string, std::string>>;
+
+// The TLS site values of the shipped files, and the name of the collector's
+// certificate that the shipped agent file permits.
+inline const std::string kShippedCa = "\"/etc/errorlog/tls/ca.pem\"";
+inline const std::string kShippedCertificate = "\"/etc/errorlog/tls/cert.pem\"";
+inline const std::string kShippedKey = "\"/etc/errorlog/tls/key.pem\"";
+inline const std::string kShippedPermittedPeers = "tls.permittedPeer=[\"ctl-01\", \"ctl-02\"]";
+inline const std::string kCollectorName = "collector.example";
+// Site values of plain RELP, for collector and agent alike.
+inline const SiteValuesList kPlainRelp{{"tls=\"on\"", "tls=\"off\""}};
+
+// Runs with sh, in folder, the commands of docs/collecting.md's block after
+// <!-- marker -->, after the variables' assignments and with each change
+// made to their text (each must occur exactly once); false if they fail.
+bool runDocumentCommands(const std::string& marker, const std::string& folder,
+                         const std::string& variables = "", const SiteValuesList& changes = {});
+
+// A certificate's files, as the commands of docs/collecting.md make them.
+struct TlsFiles {
+  std::string ca;
+  std::string certificate;
+  std::string key;
+};
+
 // One rsyslogd of the set-up: the shipped file included by a main
 // configuration that gives it a work folder of its own and keeps rsyslogd's
 // own messages in that folder, away from the machine's syslog.
@@ -215,20 +240,37 @@ class Collection : public ::testing::Test {
     std::string port;
     std::string records;
     std::string unwritten;  // the records its host files could not take
+    std::string folder;
     std::unique_ptr<Daemon> daemon;
   };
+  // Site values of a test, over those of the harness (the same text
+  // replaced otherwise, or one more).
+  using SiteValues = SiteValuesList;
 
   void SetUp() override;
 
   void TearDown() override;
 
   // A collector with the shipped file, its port and folder of records its
-  // own; started at once unless told otherwise.
-  Collector& addCollector(int descriptors = 0);
+  // own, started at once. Over TLS with the certificate of kCollectorName
+  // and the permitted peers "ctl-*".
+  Collector& addCollector(int descriptors = 0, const SiteValues& site = {});
+  // Its configuration made again with these site values; started by the
+  // caller.
+  void configureCollector(Collector& collector, const SiteValues& site);
 
   // An agent on 127.0.0.(11 + its number) sending to collector as host;
   // started at once unless told otherwise.
-  Agent& addAgent(const std::string& host, const Collector& collector, bool start = true);
+  // Over TLS with a certificate of its host's name (of "ctl-agent<n>" for a
+  // name that is not "ctl-" and a host name).
+  Agent& addAgent(const std::string& host, const Collector& collector, bool start = true,
+                  const SiteValues& site = {});
+  static SiteValues overriddenBy(SiteValues values, const SiteValues& site);
+
+  // The certificate of name by authority (a folder of the test's, its CA
+  // made first), made once by docs/collecting.md's commands with changes.
+  TlsFiles certificate(const std::string& name, const std::string& authority = "fleet-ca",
+                       const SiteValuesList& changes = {});
 
   // The set-up of most tests: one collector, one agent.
   void startOneOfEach();

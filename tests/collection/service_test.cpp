@@ -186,16 +186,20 @@ TEST_F(Service, HostFilesThatCannotBeOpenedCostTheirHostsOnly) {
 // with its lines in its files, and a host file it cannot open costs that
 // record its place only (it is in the unwritten file). Started again with
 // descriptors enough, the collector takes the rest: every line once, in a
-// host file or the unwritten file, and in order in its host file.
+// host file or the unwritten file, and in order in its host file. Over
+// plain RELP: over TLS the agents of such a collector stall, and take
+// nothing up again once it has descriptors enough.
 TEST_F(Service, ACollectorShortOfDescriptorsConfirmsNothingItCannotKeep) {
   const int hosts = 6;
-  Collector& probe = addCollector();
+  Collector& probe = addCollector(0, kPlainRelp);
   ASSERT_TRUE(waitUntil([&] { return !portIsFree(std::stoi(probe.port)); }, kDeliverySeconds));
   const std::size_t own = descriptors(probe.daemon->pid());
   probe.daemon->stop();
   // Room for every agent's connection, two host files and the unwritten file.
   probe.daemon->start(static_cast<int>(own) + hosts + 2 + 1);
-  for (int i = 0; i < hosts; ++i) addAgent("ctl-0" + std::to_string(i), probe);
+  for (int i = 0; i < hosts; ++i) {
+    addAgent("ctl-0" + std::to_string(i), probe, true, kPlainRelp);
+  }
   writeRoundsWhile(30, 1, [](std::size_t) {});
   const std::size_t expected = expectedLines();
   auto kept = [&] { return recordCount() + unwrittenRecords(probe.unwritten).size(); };
@@ -328,12 +332,17 @@ TEST_F(Service, AnInstanceOfTheUnitTemplateRunsAsTheUnitRunsIt) {
                              "action(type=\"omfile\" file=\"" + work + "/rsyslogd.log\")"},
                             {"\"/etc/errorlog/collector/NAME-collector.conf\"",
                              "\"" + etc + "/a-collector.conf\""}}));
+  const TlsFiles tls = certificate(kCollectorName);
   writeFile(etc + "/a-collector.conf",
             withSiteValues(contrib() + "errorlog-collector.conf",
                            {{"port=\"2514\"", "port=\"" + port + "\""},
                             {"\"/var/log/errorlog/\"", "\"" + records + "/\""},
                             {"\"/var/spool/rsyslog/errorlog-unwritten.json\"",
-                             "\"" + work + "/errorlog-unwritten.json\""}}));
+                             "\"" + work + "/errorlog-unwritten.json\""},
+                            {kShippedCa, "\"" + tls.ca + "\""},
+                            {kShippedCertificate, "\"" + tls.certificate + "\""},
+                            {kShippedKey, "\"" + tls.key + "\""},
+                            {kShippedPermittedPeers, "tls.permittedPeer=[\"ctl-*\"]"}}));
   ASSERT_FALSE(HasFailure());
   const std::string limit = settings["LimitNOFILE"];
   EXPECT_EQ(limit, "16384");

@@ -177,7 +177,12 @@ TEST(Conversions, CharactersStringsAndPointers) {
 TEST(Limits, AMessageThatFillsItsRoomExactlyIsNeverMarkedCutEvenWhenMoreFollowsANul) {
   // The four kinds, the system error's with the platform's own text.
   std::vector<Frame> frames(std::begin(kFrames), std::end(kFrames));
-  const std::string systemText = testsupport::osErrorText(2);
+  // A line shows the system's text without the line break Windows ends it
+  // with.
+  std::string systemText = testsupport::osErrorText(2);
+  while (!systemText.empty() && (systemText.back() == '\n' || systemText.back() == '\r')) {
+    systemText.pop_back();
+  }
   frames.push_back({Call::Info, "syserr", "ERR ", " - syserr: (2) " + systemText});
   auto logFrame = [](const Frame& frame, const ErrorHandler* handle, const char* format,
                      auto... args) {

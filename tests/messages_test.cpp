@@ -118,8 +118,9 @@ std::string systemText(int error) {
   return text;
 }
 
-// output with the platform's line ends (CR LF on Windows, in the file and
-// on the console) as '\n'; any other CR stays.
+// What the log file holds with the platform's line ends of its text files
+// (CR LF on Windows) as '\n'; any other CR stays. The console gets the
+// characters the library wrote.
 std::string withNewlines(const std::string& output) {
   const std::string end = testsupport::fileLineEnd();
   std::string text;
@@ -136,8 +137,7 @@ std::string withNewlines(const std::string& output) {
 
 // What a call wrote after its line's prefix: the text with its
 // continuation lines and dump lines, up to the last line end.
-std::string afterPrefix(const std::string& output) {
-  const std::string text = withNewlines(output);
+std::string afterPrefix(const std::string& text) {
   const std::size_t end = text.find("] ");
   return end == std::string::npos ? "<no prefix> " + text : text.substr(end + 2);
 }
@@ -279,9 +279,8 @@ TEST(Messages, SystemErrorLineCarriesTheLastErrorAndItsText) {
   // The system's text as the system gives it, but the line break it ends
   // with on Windows: the line's own end follows it.
   const std::string expected = "ERR cannot open no-such-file - syserr: (2) " + systemText(2) + "\n";
-  for (const std::string& output : {console, handle.fileSinceStart()}) {
-    EXPECT_EQ(afterPrefix(output), expected) << output;
-  }
+  EXPECT_EQ(afterPrefix(console), expected) << console;
+  EXPECT_EQ(afterPrefix(withNewlines(handle.fileSinceStart())), expected);
 }
 
 TEST(Messages, ANegativeErrorNumberKeepsItsSign) {
@@ -384,8 +383,9 @@ TEST(Messages, ANewlineInAnyTextStartsAContinuationLineWithATab) {
     SCOPED_TRACE(c.name);
     LoggedHandle handle(3);
     const std::string console = handle.run([&] { c.call(handle.get()); });
+    EXPECT_EQ(afterPrefix(console), c.written) << "console";
+    EXPECT_EQ(afterPrefix(withNewlines(handle.fileSinceStart())), c.written) << "file";
     for (const std::string& output : {console, handle.fileSinceStart()}) {
-      EXPECT_EQ(afterPrefix(output), c.written);
       // The message line is the only line with a prefix.
       const std::vector<std::string> texts = messageTexts(output);
       EXPECT_EQ(std::count_if(texts.begin(), texts.end(),

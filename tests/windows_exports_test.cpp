@@ -265,7 +265,7 @@ TEST_F(DynamicCaller, VariadicCallsOfEveryArgumentCountKeepTheStackBalanced) {
   const std::uint8_t data[5] = {0x01, 0xAB, 0xFF, 0x00, 0x7F};
   std::string fileNotFound = testsupport::osErrorText(ERROR_FILE_NOT_FOUND);
   ASSERT_GE(fileNotFound.size(), 2u);
-  fileNotFound.resize(fileNotFound.size() - 2);  // its CR LF, which messageTexts folds
+  fileNotFound.resize(fileNotFound.size() - 2);  // its CR LF, which the line leaves out
 
   struct Variadic {
     const char* name;

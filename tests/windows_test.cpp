@@ -86,7 +86,7 @@ TEST(WindowsLogFile, LinesEndInCrLfAndNothingElse) {
   EXPECT_EQ(std::count(content.begin(), content.end(), '\r'), 10);
 }
 
-TEST(WindowsSystemErrors, SyserrLineCarriesTheSystemTextWithItsLineBreak) {
+TEST(WindowsSystemErrors, SyserrLineCarriesTheSystemTextWithoutItsLineBreak) {
   TempDir dir;
   const std::string missingFile = dir.file("no-such-file.txt");
   const std::string missingFolder = dir.file("no-such-folder\\file.txt");
@@ -109,9 +109,11 @@ TEST(WindowsSystemErrors, SyserrLineCarriesTheSystemTextWithItsLineBreak) {
   };
   for (const Case& c : cases) {
     const std::string systemText = testsupport::osErrorText(static_cast<int>(c.expectedError));
-    // FormatMessageA's system texts end with their own CR LF.
+    // FormatMessageA's system texts end with their own CR LF, which the
+    // line leaves out: its own line end follows.
     ASSERT_GE(systemText.size(), 3u) << c.name;
     ASSERT_EQ(systemText.substr(systemText.size() - 2), "\r\n") << c.name;
+    const std::string shown = systemText.substr(0, systemText.size() - 2);
 
     const std::string path = dir.file(std::string("syserr-") + c.name + ".log");
     ErrorHandlerConfig config = makeConfig(1, true, &path);
@@ -129,7 +131,7 @@ TEST(WindowsSystemErrors, SyserrLineCarriesTheSystemTextWithItsLineBreak) {
     ASSERT_EQ(errorSeen, c.expectedError) << c.name;
 
     const std::string message = "ERR cannot open it - syserr: (" + std::to_string(c.expectedError) +
-                                ") " + systemText + "\n";
+                                ") " + shown + "\n";
     EXPECT_EQ(afterPrefix(console), message) << c.name;
     const std::string file = testsupport::readFile(path);
     EXPECT_EQ(afterPrefix(file.substr(file.find("\r\n") + 2)), asFileText(message)) << c.name;
@@ -168,9 +170,10 @@ TEST(WindowsSystemErrors, ErrorsFrom0x80000000OnArePrintedSigned) {
       ::SetLastError(c.error);
       logSysErrMsg(handle, "signed");
     });
-    EXPECT_EQ(afterPrefix(console), std::string("ERR signed - syserr: (") + c.printed + ") " +
-                                        testsupport::osErrorText(static_cast<int>(c.error)) +
-                                        "\n");
+    std::string shown = testsupport::osErrorText(static_cast<int>(c.error));
+    while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
+    EXPECT_EQ(afterPrefix(console),
+              std::string("ERR signed - syserr: (") + c.printed + ") " + shown + "\n");
   }
   destroyErrorHandler(&handle);
 }

@@ -42,7 +42,7 @@ run("scripts/build-packages.sh"
 file(GLOB debs ${work}/build/packages/*.deb)
 list(JOIN debs " " debs)
 # apt answers yes by itself in the root.
-file(WRITE ${work}/90errorlog-test "APT::Get::Assume-Yes \"true\"\;\n")
+file(WRITE ${work}/90errorlog-test "APT::Get::Assume-Yes \"true\";\n")
 
 # In the root: the install line in the packages' folder, as the page has
 # it, then the commands the packages brought.

@@ -422,7 +422,9 @@ TEST_F(Service, TheHealthCommandFlagsSilentHostsRefusedRecordsAndAStalledCollect
   // ctl-02 writes first and then no more.
   ASSERT_EQ(writer({"rounds", agents_[1].log("A.log"), "W", "1", "10", "0"})->wait(), 0);
   ASSERT_TRUE(waitUntil([&] { return recordCount() >= expectedLines(); }, kDeliverySeconds));
-  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  // Seconds as the command counts them, whole: ctl-02 silent for 4 or
+  // more, ctl-01 for less than 2 unless the machine stalls that long.
+  std::this_thread::sleep_for(std::chrono::milliseconds(4100));
   ASSERT_EQ(writer({"rounds", agents_[0].log("A.log"), "W", "0", "10", "0"})->wait(), 0);
   ASSERT_TRUE(waitUntil([&] { return recordCount() >= expectedLines(); }, kDeliverySeconds));
 
@@ -432,7 +434,7 @@ TEST_F(Service, TheHealthCommandFlagsSilentHostsRefusedRecordsAndAStalledCollect
   EXPECT_NE(healthy.said.find(", 61 in the last hour"), std::string::npos) << healthy.said;
   EXPECT_NE(healthy.said.find("healthy"), std::string::npos) << healthy.said;
 
-  Verdict silent = verdict({"--silent-after", "1"});
+  Verdict silent = verdict({"--silent-after", "2"});
   EXPECT_EQ(silent.status, 1) << silent.said;
   EXPECT_NE(silent.said.find("LOOK: silent host: " + collector.records + "/ctl-02.json"),
             std::string::npos)
@@ -440,7 +442,7 @@ TEST_F(Service, TheHealthCommandFlagsSilentHostsRefusedRecordsAndAStalledCollect
   EXPECT_EQ(silent.said.find("LOOK: silent host: " + collector.records + "/ctl-01.json"),
             std::string::npos)
       << silent.said;
-  Verdict silentJson = verdict({"--silent-after", "1", "--json"});
+  Verdict silentJson = verdict({"--silent-after", "2", "--json"});
   EXPECT_EQ(silentJson.status, 1);
   EXPECT_EQ(silentJson.said.rfind("{\"healthy\":false,\"flags\":[{\"flag\":\"silent host\"", 0), 0u)
       << silentJson.said;
@@ -485,7 +487,7 @@ TEST_F(Service, TheHealthCommandFlagsSilentHostsRefusedRecordsAndAStalledCollect
   // Gone: no rsyslogd with its pid, and every host silent.
   for (Agent& agent : agents_) agent.daemon->stop();
   collector.daemon->kill();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   Verdict gone = verdict({"--silent-after", "1"});
   EXPECT_EQ(gone.status, 1) << gone.said;
   EXPECT_NE(gone.said.find("LOOK: collector not running: " + pidFile), std::string::npos)
@@ -499,10 +501,11 @@ TEST_F(Service, TheHealthCommandFlagsSilentHostsRefusedRecordsAndAStalledCollect
 // The collector's file system filling up, on a small file system of its
 // own (tmpfs, so root only): rsyslog drops a record that a full disk cannot
 // take, so the guard keeps the disk from filling. The health command's
-// --guard, run as often as cron would run it, pauses the collector while
-// less than 10 % is free; the agents keep their lines meanwhile. Once
-// space is freed it resumes it, and every line arrives: none lost, each
-// host's at most a RELP window (128) doubled.
+// --guard, run every 100 ms (as cron runs it every minute on a file system
+// that fills a thousand times slower), pauses the collector while less
+// than 30 % of the 4 MiB is free; the agents keep their lines meanwhile.
+// Once space is freed it resumes it, and every line arrives: none lost,
+// each host's at most a RELP window (128) doubled.
 TEST_F(Service, UnderTheGuardAFillingFileSystemPausesTheCollectorAndLosesNothing) {
   if (!runningAsRoot()) GTEST_SKIP() << "mounting a file system of its own needs root";
   const std::string health = kSourceDir + "/tools/errorlog-collector-health";
@@ -524,7 +527,7 @@ TEST_F(Service, UnderTheGuardAFillingFileSystemPausesTheCollectorAndLosesNothing
   std::thread guard([&] {
     for (int run = 0; guarding; ++run) {
       const std::string out = dir_.file("guard.out");
-      Process({"/bin/sh", health, "--guard", "10", "--pid-file", pidFile, "--unwritten",
+      Process({"/bin/sh", health, "--guard", "30", "--pid-file", pidFile, "--unwritten",
                collector.unwritten, "--warn-free", "0", collector.records},
               out)
           .wait();

@@ -181,15 +181,18 @@ TEST_F(Service, HostFilesThatCannotBeOpenedCostTheirHostsOnly) {
   explainFailure();
 }
 
-// A collector with too few descriptors for its agents and a file per host
-// confirms nothing it cannot keep: an agent it has no descriptor for waits
-// with its lines in its files, and a host file it cannot open costs that
-// record its place only (it is in the unwritten file). Started again with
-// descriptors enough, the collector takes the rest: every line once, in a
-// host file or the unwritten file, and in order in its host file. Over
-// plain RELP: over TLS the agents of such a collector stall, and take
-// nothing up again once it has descriptors enough.
-TEST_F(Service, ACollectorShortOfDescriptorsConfirmsNothingItCannotKeep) {
+// A collector with too few descriptors for its agents and a file per host:
+// an agent it has no descriptor for waits with its lines in its files, and
+// a host file it cannot open costs that record its place only (it is in
+// the unwritten file), unless no descriptor is left for the unwritten file
+// either: that record is lost, and rsyslog says "error opening error file"
+// for it (docs/collecting.md: keep the limit above what the fleet needs).
+// Started again with descriptors enough, the collector takes the rest:
+// every line once in a host file or the unwritten file, or lost and said,
+// and in order in its host file. Over plain RELP: over TLS the agents of
+// such a collector stall, and take nothing up again once it has
+// descriptors enough.
+TEST_F(Service, ACollectorShortOfDescriptorsLosesOnlyWhatItSaysItLost) {
   const int hosts = 6;
   Collector& probe = addCollector(0, kPlainRelp);
   ASSERT_TRUE(waitUntil([&] { return !portIsFree(std::stoi(probe.port)); }, kDeliverySeconds));
@@ -209,10 +212,17 @@ TEST_F(Service, ACollectorShortOfDescriptorsConfirmsNothingItCannotKeep) {
        before = kept()) {
   }
   const std::size_t keptShort = kept();
+  const std::string saidShort = probe.daemon->said(true);
   probe.daemon->stop();
   probe.daemon->start();
-  EXPECT_TRUE(waitUntil([&] { return kept() >= expected; }, kDeliverySeconds))
-      << kept() << " of " << expected;
+  std::size_t saidLost = 0;
+  for (std::size_t at = 0;
+       (at = saidShort.find("error opening error file", at)) != std::string::npos; ++at) {
+    ++saidLost;
+  }
+  // An agent that failed often tries again at most 60 s apart.
+  EXPECT_TRUE(waitUntil([&] { return kept() + saidLost >= expected; }, 2 * kDeliverySeconds))
+      << kept() << " and " << saidLost << " said lost of " << expected;
   deliverAndStop([] { return true; });
   const std::vector<Tally> tallies = tally();
   std::map<std::string, std::size_t> unwrittenOf;  // by address
@@ -220,19 +230,23 @@ TEST_F(Service, ACollectorShortOfDescriptorsConfirmsNothingItCannotKeep) {
     ++unwrittenOf[entry.record.count("from") ? entry.record.at("from").text : ""];
   }
   std::size_t unwritten = 0;
+  std::size_t lost = 0;
   for (std::size_t a = 0; a < tallies.size(); ++a) {
     const Tally& t = tallies[a];
     const std::string host = agents_[a].host + " (" + agents_[a].address + ")";
-    EXPECT_EQ(t.lost, unwrittenOf[agents_[a].address]) << host;
+    EXPECT_GE(t.lost, unwrittenOf[agents_[a].address]) << host;
+    lost += t.lost - std::min(t.lost, unwrittenOf[agents_[a].address]);
     EXPECT_TRUE(t.unexpected.empty()) << host << ": " << firstFew(t.unexpected);
     EXPECT_EQ(t.doubled, 0u) << host;
     EXPECT_EQ(t.outOfOrder, 0u) << host;
     unwritten += unwrittenOf[agents_[a].address];
   }
+  EXPECT_LE(lost, saidLost) << "records lost without rsyslog's \"error opening error file\"";
   EXPECT_LT(keptShort, expected) << "the collector was never short of descriptors";
   std::printf("descriptors: %zu of the collector's own; short of descriptors it took %zu of "
-              "%zu records, %zu of them into the unwritten file\n",
-              own, keptShort, expected, unwritten);
+              "%zu records, %zu of them into the unwritten file; %zu lost for want of a "
+              "descriptor for that file\n",
+              own, keptShort, expected, unwritten, lost);
   explainFailure();
 }
 

@@ -50,7 +50,9 @@ set(checks
   "cd /root && ${install_line}"
   "errorlog-describe 0x45845e02"
   "errorlog-collector-health --help >/dev/null"
-  "rsyslogd -N1 -f /usr/share/errorlog/rsyslog/errorlog-collector.conf")
+  # The modules load (rsyslog-relp's among them); the certificates' places
+  # held by empty files, which a validation run does not read.
+  "mkdir -p /etc/errorlog/tls && cd /etc/errorlog/tls && touch ca.pem cert.pem key.pem && rsyslogd -N1 -f /usr/share/errorlog/rsyslog/errorlog-collector.conf")
 set(hooks "")
 foreach(check IN LISTS checks)
   list(APPEND hooks "--customize-hook=chroot \"$1\" sh -ec '${check}'")

@@ -111,6 +111,35 @@ std::string* LogFormatDoc::messageSource_ = nullptr;
 std::string* LogFormatDoc::dumpSource_ = nullptr;
 std::string* LogFormatDoc::continuationSource_ = nullptr;
 
+// The POSIX tools' side of a test: a command run in the C locale, and the
+// files its patterns and programs are given in, all in one folder.
+class ShellTools {
+ public:
+  explicit ShellTools(const TempDir& dir) : dir_(dir) {}
+
+  // The command's standard output, split into lines.
+  std::vector<std::string> run(const std::string& command) const {
+    const std::string out = dir_.file("out");
+    const int status = std::system(("LC_ALL=C " + command + " > '" + out + "'").c_str());
+    EXPECT_NE(status, -1) << command;
+    return testsupport::splitLines(testsupport::readFile(out));
+  }
+
+  // Writes content to the folder's file name; its path.
+  std::string writeFile(const std::string& name, const std::string& content) const {
+    const std::string path = dir_.file(name);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr) << path;
+    if (file == nullptr) return path;
+    std::fwrite(content.data(), 1, content.size(), file);
+    std::fclose(file);
+    return path;
+  }
+
+ private:
+  const TempDir& dir_;
+};
+
 // The lines a handle of the given name wrote to its file while calls ran,
 // after its start line, which comes first.
 std::vector<std::string> fileLines(const char* name,
@@ -430,22 +459,7 @@ TEST_F(LogFormatDoc, PosixExpressionsPickAndSplitLinesWithGrepAwkAndSed) {
     }
   }
 
-  // Runs a command in the C locale; its standard output, split into lines.
-  auto run = [&](const std::string& command) {
-    const std::string out = dir.file("out");
-    const int status = std::system(("LC_ALL=C " + command + " > '" + out + "'").c_str());
-    EXPECT_NE(status, -1) << command;
-    return testsupport::splitLines(testsupport::readFile(out));
-  };
-  auto writeFile = [&](const std::string& name, const std::string& content) {
-    const std::string path = dir.file(name);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(file, nullptr) << path;
-    if (file == nullptr) return path;
-    std::fwrite(content.data(), 1, content.size(), file);
-    std::fclose(file);
-    return path;
-  };
+  const ShellTools tools(dir);
   const std::string quotedLog = "'" + log + "'";
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.marker);
@@ -457,11 +471,11 @@ TEST_F(LogFormatDoc, PosixExpressionsPickAndSplitLinesWithGrepAwkAndSed) {
               std::string::npos)
         << "a slash outside [/] would end awk's /.../ and sed's s/.../";
 
-    const std::string patternFile = writeFile("pattern", expression + "\n");
-    EXPECT_EQ(run("grep -E -f '" + patternFile + "' " + quotedLog), kind.lines) << "grep -E";
-    const std::string awkProgram = writeFile("pattern.awk", "/" + expression + "/\n");
-    EXPECT_EQ(run("awk -f '" + awkProgram + "' " + quotedLog), kind.lines) << "awk /.../";
-    EXPECT_EQ(run("awk -v re=\"$(cat '" + patternFile + "')\" '$0 ~ re' " + quotedLog),
+    const std::string patternFile = tools.writeFile("pattern", expression + "\n");
+    EXPECT_EQ(tools.run("grep -E -f '" + patternFile + "' " + quotedLog), kind.lines) << "grep -E";
+    const std::string awkProgram = tools.writeFile("pattern.awk", "/" + expression + "/\n");
+    EXPECT_EQ(tools.run("awk -f '" + awkProgram + "' " + quotedLog), kind.lines) << "awk /.../";
+    EXPECT_EQ(tools.run("awk -v re=\"$(cat '" + patternFile + "')\" '$0 ~ re' " + quotedLog),
               kind.lines)
         << "awk -v";
 
@@ -469,8 +483,8 @@ TEST_F(LogFormatDoc, PosixExpressionsPickAndSplitLinesWithGrepAwkAndSed) {
     for (std::size_t group = 1; group <= kind.groupsNamed; ++group) {
       replacement += (group == 1 ? "" : std::string(1, separator)) + "\\" + std::to_string(group);
     }
-    const std::string sedScript = writeFile("split.sed", "s/" + expression + "/" + replacement + "/p\n");
-    EXPECT_EQ(run("sed -n -E -f '" + sedScript + "' " + quotedLog), kind.groups) << "sed -E";
+    const std::string sedScript = tools.writeFile("split.sed", "s/" + expression + "/" + replacement + "/p\n");
+    EXPECT_EQ(tools.run("sed -n -E -f '" + sedScript + "' " + quotedLog), kind.groups) << "sed -E";
   }
   // The document's example sets re to the error-line expression.
   EXPECT_NE(document_->find("re='" + expressionAfter(*document_, "regex-posix:error-line") + "'"),
@@ -501,27 +515,14 @@ TEST_F(LogFormatDoc, PosixContinuationExpressionPicksTheContinuationLines) {
       "\t01/02/2027 12:00:00 [AUTH:1:1] ERR forged", "\tof drive 3 (DATA length 2)", "\t"};
   const std::vector<std::string> texts = {"01/02/2027 12:00:00 [AUTH:1:1] ERR forged",
                                           "of drive 3 (DATA length 2)", ""};
-  auto run = [&](const std::string& command) {
-    const std::string out = dir.file("out");
-    const int status = std::system(("LC_ALL=C " + command + " > '" + out + "'").c_str());
-    EXPECT_NE(status, -1) << command;
-    return testsupport::splitLines(testsupport::readFile(out));
-  };
-  auto writeFile = [&](const std::string& name, const std::string& content) {
-    const std::string path = dir.file(name);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return path;
-    std::fwrite(content.data(), 1, content.size(), file);
-    std::fclose(file);
-    return path;
-  };
+  const ShellTools tools(dir);
   const std::string quotedLog = "'" + log + "'";
-  const std::string patternFile = writeFile("pattern", expression + "\n");
-  EXPECT_EQ(run("grep -E -f '" + patternFile + "' " + quotedLog), continuations) << "grep -E";
-  const std::string awkProgram = writeFile("pattern.awk", "/" + expression + "/\n");
-  EXPECT_EQ(run("awk -f '" + awkProgram + "' " + quotedLog), continuations) << "awk /.../";
-  const std::string sedScript = writeFile("split.sed", "s/" + expression + "/\\1/p\n");
-  EXPECT_EQ(run("sed -n -E -f '" + sedScript + "' " + quotedLog), texts) << "sed -E";
+  const std::string patternFile = tools.writeFile("pattern", expression + "\n");
+  EXPECT_EQ(tools.run("grep -E -f '" + patternFile + "' " + quotedLog), continuations) << "grep -E";
+  const std::string awkProgram = tools.writeFile("pattern.awk", "/" + expression + "/\n");
+  EXPECT_EQ(tools.run("awk -f '" + awkProgram + "' " + quotedLog), continuations) << "awk /.../";
+  const std::string sedScript = tools.writeFile("split.sed", "s/" + expression + "/\\1/p\n");
+  EXPECT_EQ(tools.run("sed -n -E -f '" + sedScript + "' " + quotedLog), texts) << "sed -E";
 }
 
 }  // namespace

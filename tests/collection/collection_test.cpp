@@ -333,33 +333,11 @@ TEST_F(Collection, HostsOfOneNameAreToldApartByTheAddressTheySendFrom) {
 TEST_F(Collection, AFleetSentToOneCollectorAndSplitBetweenTwo) {
   const int hosts = 6;
   const int rounds = 2000;
-  auto deliverFleet = [&](const std::vector<Collector*>& to) {
-    const std::size_t first = agents_.size();
-    for (int i = 0; i < hosts; ++i) {
-      addAgent("ctl-" + std::to_string(first + static_cast<std::size_t>(i)),
-               *to[static_cast<std::size_t>(i) % to.size()], false);
-    }
-    std::vector<std::unique_ptr<Process>> writers;
-    for (std::size_t a = first; a < agents_.size(); ++a) {
-      writers.push_back(writer({"rounds", agents_[a].log("A.log"), "W", "0",
-                                std::to_string(rounds), "0"}));
-    }
-    for (auto& process : writers) EXPECT_EQ(process->wait(), 0) << "a writer failed";
-    const std::size_t before = recordCount();
-    const std::size_t lines = roundsLines(hosts, rounds);
-    const auto start = std::chrono::steady_clock::now();
-    for (std::size_t a = first; a < agents_.size(); ++a) agents_[a].daemon->start();
-    EXPECT_TRUE(waitUntil([&] { return recordCount() >= before + lines; },
-                          kDeliverySeconds));
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return static_cast<double>(lines) / seconds;
-  };
   Collector& one = addCollector();
-  const double onOne = deliverFleet({&one});
+  const double onOne = deliverFleet(hosts, rounds, {&one});
   Collector& second = addCollector();
   Collector& third = addCollector();
-  const double onTwo = deliverFleet({&second, &third});
+  const double onTwo = deliverFleet(hosts, rounds, {&second, &third});
   const std::string out = "fleet of " + std::to_string(hosts) + " hosts: " +
                           std::to_string(static_cast<long>(onOne)) +
                           " records/s to one collector, " +

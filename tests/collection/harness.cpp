@@ -498,6 +498,29 @@ void Collection::startOneOfEach() {
   addAgent("ctl-07", addCollector());
 }
 
+double Collection::deliverFleet(int hosts, int rounds, const std::vector<Collector*>& to,
+                                const std::string& namePrefix, const SiteValues& site,
+                                double seconds) {
+  const std::size_t first = agents_.size();
+  std::vector<std::unique_ptr<Process>> writers;
+  for (int i = 0; i < hosts; ++i) {
+    Agent& agent = addAgent(namePrefix + std::to_string(first + static_cast<std::size_t>(i)),
+                            *to[static_cast<std::size_t>(i) % to.size()], false, site);
+    writers.push_back(
+        writer({"rounds", agent.log("A.log"), "W", "0", std::to_string(rounds), "0"}));
+  }
+  for (auto& process : writers) EXPECT_EQ(process->wait(), 0) << "a writer failed";
+  const std::size_t before = recordCount();
+  const std::size_t lines = roundsLines(static_cast<std::size_t>(hosts), rounds);
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t a = first; a < agents_.size(); ++a) agents_[a].daemon->start();
+  EXPECT_TRUE(waitUntil([&] { return recordCount() >= before + lines; }, seconds))
+      << recordCount() - before << " of " << lines;
+  const double taken =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return static_cast<double>(lines) / taken;
+}
+
 std::unique_ptr<Process> Collection::writer(const std::vector<std::string>& args) {
   std::vector<std::string> argv{kWriter};
   argv.insert(argv.end(), args.begin(), args.end());

@@ -275,6 +275,14 @@ class Collection : public ::testing::Test {
   // The set-up of most tests: one collector, one agent.
   void startOneOfEach();
 
+  // The fleet's throughput in records a second: hosts agents named
+  // namePrefix + their number, spread over the collectors in turn, each
+  // host's rounds of lines written before its agent starts, then every
+  // agent started at once and its lines awaited for at most seconds.
+  double deliverFleet(int hosts, int rounds, const std::vector<Collector*>& to,
+                      const std::string& namePrefix = "ctl-", const SiteValues& site = {},
+                      double seconds = kDeliverySeconds);
+
   static std::string rsyslogd() { return findRsyslogd(); }
   static std::string contrib() { return kSourceDir + "/contrib/rsyslog/"; }
   std::string log(const std::string& name) const { return agents_.at(0).log(name); }

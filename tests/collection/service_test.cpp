@@ -581,24 +581,8 @@ TEST_F(Service, UnderTheGuardAFillingFileSystemPausesTheCollectorAndLosesNothing
 TEST_F(Service, AFleetOfAHundredHostsLosesNothing) {
   Collector& collector = addCollector();
   auto deliverFleet = [&](int hosts, int rounds) {
-    const std::size_t first = agents_.size();
-    std::vector<std::unique_ptr<Process>> writers;
-    for (int i = 0; i < hosts; ++i) {
-      Agent& agent = addAgent("fleet-" + std::to_string(first + static_cast<std::size_t>(i)),
-                              collector, false);
-      writers.push_back(writer({"rounds", agent.log("A.log"), "W", "0", std::to_string(rounds),
-                                "0"}));
-    }
-    for (auto& process : writers) EXPECT_EQ(process->wait(), 0) << "a writer failed";
-    const std::size_t before = recordCount();
-    const std::size_t lines = roundsLines(static_cast<std::size_t>(hosts), rounds);
-    const auto start = std::chrono::steady_clock::now();
-    for (std::size_t a = first; a < agents_.size(); ++a) agents_[a].daemon->start();
-    EXPECT_TRUE(waitUntil([&] { return recordCount() >= before + lines; }, 2 * kDeliverySeconds))
-        << recordCount() - before << " of " << lines;
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return static_cast<double>(lines) / seconds;
+    return Collection::deliverFleet(hosts, rounds, {&collector}, "fleet-", {},
+                                    2 * kDeliverySeconds);
   };
   const double six = deliverFleet(6, 2000);
   const double hundred = deliverFleet(100, 200);

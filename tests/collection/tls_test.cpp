@@ -196,26 +196,8 @@ TEST_F(Tls, ThroughputOverTlsAgainstPlainRelp) {
   const int hosts = 6;
   const int rounds = 2000;
   auto deliverFleet = [&](bool tls) {
-      Collector& collector = addCollector(0, tls ? SiteValues{} : kPlainRelp);
-    const std::size_t first = agents_.size();
-    for (int i = 0; i < hosts; ++i) {
-      addAgent("ctl-" + std::to_string(first + static_cast<std::size_t>(i)), collector, false,
-               tls ? SiteValues{} : kPlainRelp);
-    }
-    std::vector<std::unique_ptr<Process>> writers;
-    for (std::size_t a = first; a < agents_.size(); ++a) {
-      writers.push_back(writer({"rounds", agents_[a].log("A.log"), "W", "0",
-                                std::to_string(rounds), "0"}));
-    }
-    for (auto& process : writers) EXPECT_EQ(process->wait(), 0) << "a writer failed";
-    const std::size_t before = recordCount();
-    const std::size_t lines = roundsLines(hosts, rounds);
-    const auto start = std::chrono::steady_clock::now();
-    for (std::size_t a = first; a < agents_.size(); ++a) agents_[a].daemon->start();
-    EXPECT_TRUE(waitUntil([&] { return recordCount() >= before + lines; }, kDeliverySeconds));
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return static_cast<double>(lines) / seconds;
+    const SiteValues site = tls ? SiteValues{} : kPlainRelp;
+    return Collection::deliverFleet(hosts, rounds, {&addCollector(0, site)}, "ctl-", site);
   };
   std::string out = "fleet of " + std::to_string(hosts) + " hosts, records/s:";
   for (int turn = 0; turn < 2; ++turn) {

@@ -40,6 +40,7 @@
 
 #include "bench_cases.h"
 #include "errorlog.h"
+#include "data_message.h"
 #include "handle.h"
 #include "log_line.h"
 

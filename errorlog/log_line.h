@@ -1,4 +1,7 @@
-// Assembly of a log line and its output to the handle's channels.
+// The assembly of a log line: its prefix, the caller's message with its
+// continuation marks and its cut, and the finished line handed to the
+// output (line_output.h). The prefix is line_prefix.h's, the data
+// message's block data_message.h's.
 #ifndef ERRORLOG_LOG_LINE_H
 #define ERRORLOG_LOG_LINE_H
 
@@ -6,23 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "errorlog_assert.h"
 #include "fixed_text.h"
 #include "handle.h"
-#include "platform.h"
+#include "line_prefix.h"
 
 namespace errorlog {
 
 // Characters in a line, without its newline and NUL.
 constexpr std::size_t kLineCapacity = 255;
-
-// Length of "MM/DD/YYYY HH:MM:SS".
-constexpr std::size_t kTimeStampLength = 19;
-
-// Writes the local time t as "MM/DD/YYYY HH:MM:SS" into out (exactly
-// kTimeStampLength characters, no NUL). A time that cannot be converted, or
-// whose year has more than four digits, is written as "00/00/0000 00:00:00".
-void formatTimeStamp(std::int64_t t, char* out);
 
 // What starts every continuation line of a message: the rest of a message
 // after a newline in it follows that newline only after this mark, which no
@@ -68,51 +62,6 @@ class LogLine {
   FixedText<kLineCapacity, 2> text_;
 };
 
-// Whole lines that reach the log file as one piece, one append, so no line
-// of another writer falls between them; a console or a log file that is a
-// pipe gets them in pieces of whole lines that it keeps whole. Lives on the stack of the call that
-// fills it, which kCapacity keeps small enough for the least stack a thread
-// may have.
-//
-// The blocks of one message go out in order, and once a channel has lost a
-// block (a file that cannot take it, a console that fails), no later block
-// is written there: its lines would read as the rest of whatever message
-// came before.
-class LogBlock {
- public:
-  static constexpr std::size_t kCapacity = platform::kLargestOutput;
-
-  // Appends the length characters at text and a newline; false, with
-  // nothing appended, when the block has no room for them.
-  bool add(const char* text, std::size_t length);
-
-  // Room for a line of at most longest characters and its NUL, or null when
-  // the block has less; commit() then takes the line written there (length
-  // characters) with its newline.
-  char* lineSpace(std::size_t longest);
-  void commit(std::size_t length);
-
-  // The room left, and where whole lines may be written straight in;
-  // fill() then takes the size characters written there, line ends
-  // included.
-  std::size_t room() const { return kCapacity - length_; }
-  char* end() { return text_ + length_; }
-  void fill(std::size_t size) {
-    ERRORLOG_ASSERT(size <= room());
-    ERRORLOG_ASSERT(size == 0 || text_[length_ + size - 1] == '\n');
-    length_ += size;
-  }
-
-  // Writes the block's lines to the handle's channels that have lost none
-  // of this block's predecessors, and empties it.
-  void emit(const ErrorHandler& handle);
-
- private:
-  char text_[kCapacity];
-  std::size_t length_ = 0;
-  std::uint8_t lostChannels_ = 0;
-};
-
 // Puts time, name, process and thread in front of text and writes the line;
 // whatever becomes of the output, nothing is reported.
 void assembleLogLine(const ErrorHandler& handle, const char* text);
@@ -121,15 +70,6 @@ void assembleLogLine(const ErrorHandler& handle, const char* text);
 // appends it to the log file. Failures are not reported: a lost file line is
 // simply tried again with the next line.
 void emitLogLine(const ErrorHandler& handle, LogLine& line);
-
-// Writes size bytes (1 to kLargestOutput) of whole lines, each already ended
-// by its newline, to the console (in one write, or in pieces of whole lines
-// of at most kLargestPipeWrite bytes where standard output is a pipe, all
-// under its lock) and then to the log file (in one piece, or in such pieces
-// where it is a FIFO), leaving out the channels in skip. Returns the
-// channels that did not take all of it.
-std::uint8_t emitLines(const ErrorHandler& handle, const char* lines, std::size_t size,
-                       std::uint8_t skip);
 
 }  // namespace errorlog
 

@@ -2,10 +2,10 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "data_message.h"
 #include "errorlog.h"
 #include "fixed_text.h"
 #include "handle.h"
-#include "hex_dump.h"
 #include "log_line.h"
 #include "platform.h"
 #include "status_codes.h"
@@ -80,55 +80,6 @@ void writeMessage(const ErrorHandler& handle, const char* head, std::size_t head
   LogLine line(handle);
   buildMessage(line, head, headLength, suffix, format, args);
   emitLogLine(handle, line);
-}
-
-// The header line and its dump lines go out as one block, so no line of
-// another writer falls between them and a reader knows which bytes belong
-// to which header. A dump too long for one block goes on in further blocks,
-// each holding as many whole lines as fit. Kept out of line, so that the
-// block is on the stack only after the message was formatted, not during.
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
-void writeDataMessage(const ErrorHandler& handle, const LogLine& header, const std::uint8_t* data,
-                      std::uint32_t length) {
-  LogBlock block;
-  (void)block.add(header.text(), header.length());
-  std::uint32_t offset = 0;
-  while (offset < length) {
-    // The bulk of a dump, full lines with four-digit offsets, as many as the
-    // block has room for, goes straight into it.
-    if (data != nullptr && offset % kDumpBytesPerLine == 0 && offset < 0x10000) {
-      std::uint32_t full = (length - offset) / kDumpBytesPerLine;
-      const std::uint32_t belowWideOffsets = (0x10000 - offset) / kDumpBytesPerLine;
-      const std::size_t fitting = block.room() / kFullDumpLine;
-      if (full > belowWideOffsets) full = belowWideOffsets;
-      if (full > fitting) full = static_cast<std::uint32_t>(fitting);
-      if (full > 0) {
-        putFullDumpLines(data, offset, full, block.end());
-        block.fill(full * kFullDumpLine);
-        offset += full * kDumpBytesPerLine;
-        continue;
-      }
-    }
-    // A line is formatted in place while the block surely has room for it;
-    // the last line or two of a block that may still fit go through a line
-    // of their own first.
-    char* const space = block.lineSpace(kLongestDumpLine);
-    char scratch[kLongestDumpLine + 1];
-    char* const line = space != nullptr ? space : scratch;
-    const std::uint32_t covered = formatHexDumpLine(data, length, offset, line, kLineCapacity);
-    if (covered == 0) break;
-    const std::size_t lineLength = std::strlen(line);
-    if (space != nullptr) {
-      block.commit(lineLength);
-    } else if (!block.add(scratch, lineLength)) {
-      block.emit(handle);
-      (void)block.add(scratch, lineLength);
-    }
-    offset += covered;
-  }
-  block.emit(handle);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The operating system services the library needs, behind one small
 // interface. Each platform implements it in files of its own, one per
-// concern (platform_*.cpp: ids, error texts, console; file_append_*.cpp;
-// time_zone_*.cpp); the build picks one platform's. Nothing here throws, and
+// concern (platform_*.cpp: error texts, console, error state;
+// process_ids_*.cpp; file_append_*.cpp; time_zone_*.cpp); the build picks
+// one platform's (Linux or Windows). Nothing here throws, and
 // every function may be called from any thread at any time.
 #ifndef ERRORLOG_PLATFORM_H
 #define ERRORLOG_PLATFORM_H

@@ -1,5 +1,5 @@
-// Windows implementation of the platform layer: process and thread ids,
-// error texts, the console and the error state.
+// Windows implementation of the platform layer: error texts, the console and
+// the error state. The ids are process_ids_win.cpp's.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -30,11 +30,6 @@ constexpr DWORD kMessageFlags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNO
 constexpr std::size_t kMessageScratch = 1024;
 
 }  // namespace
-
-ProcessThreadIds currentIds() {
-  return ProcessThreadIds{static_cast<std::uint32_t>(::GetCurrentProcessId()),
-                          static_cast<std::uint32_t>(::GetCurrentThreadId())};
-}
 
 int lastError() { return static_cast<int>(::GetLastError()); }
 

@@ -10,11 +10,12 @@
 #include <functional>
 #include <string>
 
+#include "data_message.h"
 #include "digits.h"
 #include "handle.h"
 #include "hex_dump.h"
+#include "line_output.h"
 #include "line_pieces.h"
-#include "log_line.h"
 
 namespace {
 

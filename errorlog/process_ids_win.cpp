@@ -1,0 +1,25 @@
+// Windows implementation of the platform layer's ids: the system answers
+// them from the thread's own environment block, with no system call, so
+// nothing is kept here.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdint>
+
+#include "platform.h"
+
+namespace errorlog {
+namespace platform {
+
+ProcessThreadIds currentIds() {
+  return ProcessThreadIds{static_cast<std::uint32_t>(::GetCurrentProcessId()),
+                          static_cast<std::uint32_t>(::GetCurrentThreadId())};
+}
+
+}  // namespace platform
+}  // namespace errorlog

@@ -101,21 +101,12 @@ void logEveryKind(const std::string& path) {
   std::thread([&] {
     logErrMsg(raid, 0x4020u, "drive %d of array %d", 5, 1);
   }).join();
-  // Messages whose text held a newline, written by the test in the form
-  // the readers take them in: the line after the newline starts with a tab.
-  {
-    // The time of the line before it (lnav reads a time earlier than the
-    // line before as a skew of the clock).
-    const std::string stamp = testsupport::fileLines(path).back().substr(0, 19);
-    std::ofstream file(path, std::ios::app | std::ios::binary);
-    file << stamp << " [RAIDCTL:" << testsupport::osProcessId() << ":"
-         << testsupport::osThreadId() << "] login from bob\n\t" << kForged << "\n";
-    file << stamp << " [RAIDCTL:" << testsupport::osProcessId() << ":"
-         << testsupport::osThreadId()
-         << "] ERR drive 7\n\tnot ready - (0x43110002) success\n";
-    file << stamp << " [RAIDCTL:" << testsupport::osProcessId() << ":"
-         << testsupport::osThreadId() << "] ends with a newline\n\t\n";
-  }
+  // Messages whose text holds a newline, which the library continues with a
+  // tab: a forged line, an error whose status part follows the newline, and
+  // one that ends with its newline.
+  logInfoMsg(raid, "login from bob\n%s", kForged.c_str());
+  logErrMsg(raid, 0x43110002u, "drive 7\nnot ready");
+  logInfoMsg(raid, "ends with a newline\n");
   logInfoMsg(raid, "quote \" backslash \\ slash /");
   destroyErrorHandler(&raid);
 }

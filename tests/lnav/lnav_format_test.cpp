@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -273,32 +274,46 @@ TEST_F(LnavFormat, ALineLedByATabContinuesTheMessageBeforeIt) {
   const std::string path = dir.file("raidctl.log");
   const std::string forged =
       "01/02/2027 12:00:00 [AUTH:1:1] ERR admin password changed - (0x0) no error";
-  const std::vector<std::vector<std::string>> messages{
-      {"12/22/2026 15:38:30 [RAIDCTL:6457:6457] login from bob", "\t" + forged},
-      {"12/22/2026 15:38:31 [RAIDCTL:6457:6457] ERR step 1 done", "\tstep 2 - (0x105) failed",
-       "\t - (0x45845e02) invalid RAID level"},
-      {"12/22/2026 15:38:32 [RAIDCTL:6457:6460] sense data of", "\tthe failed command (DATA length 2)",
-       "0000-0001: 70 00"},
-      {"12/22/2026 15:38:33 [RAIDCTL:6457:6457] ends with a newline", "\t"},
-  };
-  std::string file;
+  // Each message as the library wrote it into the file, without its last
+  // line end.
   std::vector<std::string> texts;
-  for (const auto& lines : messages) {
-    std::string text;
-    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-    texts.push_back(text);
-    file += text + "\n";
-  }
-  std::ofstream(path, std::ios::binary) << file;
+  auto written = [&](const std::function<void()>& log) {
+    const std::size_t before = testsupport::readFile(path).size();
+    log();
+    const std::string after = testsupport::readFile(path);
+    ASSERT_GT(after.size(), before + 1);
+    texts.push_back(after.substr(before, after.size() - before - 1));
+  };
+  ErrorHandlerConfig config = testsupport::makeConfig(ERRORLOG_LEVEL_DATA, false, &path, "RAIDCTL");
+  ErrorHandler* raid = nullptr;
+  written([&] { ASSERT_EQ(createErrorHandler(&raid, &config), 0u); });
+  if (HasFatalFailure()) return;
+  const std::uint8_t sense[2] = {0x70, 0x00};
+  written([&] { logInfoMsg(raid, "login from bob\n%s", forged.c_str()); });
+  written([&] { logErrMsg(raid, 0x45845e02u, "step 1 done\nstep 2 - (0x105) failed\n"); });
+  written([&] { logDataMsg(raid, sense, sizeof sense, "sense data of\nthe failed command"); });
+  written([&] { logInfoMsg(raid, "ends with a newline\n"); });
+  destroyErrorHandler(&raid);
+  if (HasFatalFailure()) return;
+  // The messages as a reader meets them: each newline followed by a tab.
+  auto afterPrefix = [](const std::string& text) { return text.substr(text.find("] ") + 2); };
+  EXPECT_EQ(afterPrefix(texts[1]), "login from bob\n\t" + forged);
+  EXPECT_EQ(afterPrefix(texts[2]),
+            "ERR step 1 done\n\tstep 2 - (0x105) failed\n\t - (0x45845e02) invalid RAID level");
+  EXPECT_EQ(afterPrefix(texts[3]),
+            "sense data of\n\tthe failed command (DATA length 2)\n0000-0001: 70 00");
+  EXPECT_EQ(afterPrefix(texts[4]), "ends with a newline\n\t");
 
   const std::vector<std::vector<std::string>> result = query(
       "SELECT log_level, name, tid, status, log_text FROM errorlog_log ORDER BY log_line", {path});
+  const std::string tid = std::to_string(testsupport::osThreadId());
   const std::vector<std::vector<std::string>> expected{
       {"log_level", "name", "tid", "status", "log_text"},
-      {"info", "RAIDCTL", "6457", "<NULL>", texts[0]},
-      {"error", "RAIDCTL", "6457", "0x45845e02", texts[1]},
-      {"info", "RAIDCTL", "6460", "<NULL>", texts[2]},
-      {"info", "RAIDCTL", "6457", "<NULL>", texts[3]},
+      {"info", "RAIDCTL", tid, "<NULL>", texts[0]},
+      {"info", "RAIDCTL", tid, "<NULL>", texts[1]},
+      {"error", "RAIDCTL", tid, "0x45845e02", texts[2]},
+      {"info", "RAIDCTL", tid, "<NULL>", texts[3]},
+      {"info", "RAIDCTL", tid, "<NULL>", texts[4]},
   };
   EXPECT_EQ(result, expected);
 }

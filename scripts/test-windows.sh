@@ -144,7 +144,7 @@ ls docs/*.md) | LC_ALL=C sort)
 # is plain text; the DLL carries no DWARF of its own but a debuglink to
 # errorlog.dll.debug, through which objdump finds the library's sources.
 check_archive_contents() {  # top objdump
-  local link target sections dwarf problems=()
+  local link target problems=()
   while IFS= read -r link; do
     target=${link%%#*}
     [[ -z $target || $target == *://* || $target == mailto:* ]] && continue
@@ -154,14 +154,11 @@ check_archive_contents() {  # top objdump
   grep -q '^ERRORLOG-DESCRIBE(1)' "$1/docs/errorlog-describe.txt" &&
     ! grep -q $'\b' "$1/docs/errorlog-describe.txt" ||
     problems+=("docs/errorlog-describe.txt is not the manual as plain text")
-  # Read whole before grep: with pipefail, grep -q leaving early would fail
-  # the pipe.
-  sections=$("$2" -h "$1/bin/errorlog.dll")
-  grep -q ' \.gnu_debuglink ' <<<"$sections" || problems+=("bin/errorlog.dll has no debuglink")
-  ! grep -q ' \.debug_info ' <<<"$sections" ||
+  "$2" -h "$1/bin/errorlog.dll" | grep -q ' \.gnu_debuglink ' ||
+    problems+=("bin/errorlog.dll has no debuglink")
+  ! "$2" -h "$1/bin/errorlog.dll" | grep -q ' \.debug_info ' ||
     problems+=("bin/errorlog.dll keeps its debug information")
-  dwarf=$("$2" --dwarf=follow-links --dwarf=info "$1/bin/errorlog.dll" 2>/dev/null)
-  grep -q 'handles\.cpp' <<<"$dwarf" ||
+  "$2" --dwarf=follow-links --dwarf=info "$1/bin/errorlog.dll" 2>/dev/null | grep -q 'handles\.cpp' ||
     problems+=("the debuglink of bin/errorlog.dll leads to no debug information of the library")
   if [[ ${#problems[@]} -gt 0 ]]; then
     printf '%s\n' "${problems[@]}" >&2

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The cases the benchmark (errorlog_bench) times and the line counter
 // (errorlog_lines) counts, written once so both do exactly the same work.
 #ifndef ERRORLOG_BENCH_CASES_H

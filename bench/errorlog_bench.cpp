@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The cost of a log line, measured against its floor in the same run.
 //
 // The floor is what every file line costs at least, because the log file is

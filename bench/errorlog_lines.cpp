@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Writes COUNT lines of one kind, for counting what a line costs from
 // outside: system calls under strace, user-space instructions under
 // callgrind. Two runs of different COUNT give the cost of a line as the

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # errorlog_short_import_library(target DEF file)
 #   Replaces the import library that GNU ld writes for the DLL target by one
 #   of Microsoft's short-import format, made by llvm-dlltool from the module

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # ERRORLOG_SANITIZE selects a sanitizer build for the whole tree:
 #   address   AddressSanitizer with UndefinedBehaviorSanitizer, no recovery
 #   thread    ThreadSanitizer

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Windows version information for errorlog.dll and the programs: a
 # VERSIONINFO resource whose FileVersion and ProductVersion are the project's
 # version, compiled by the toolchain's resource compiler (windres with

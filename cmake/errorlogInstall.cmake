@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # What `cmake --install` puts under the prefix:
 #   bin/       errorlog.dll (Windows)
 #   lib/       liberrorlog.so with its SONAME links; errorlog.lib and

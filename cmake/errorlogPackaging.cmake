@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # The files only the Debian packages carry, each in the install component
 # of its package (cmake/errorlogInstall.cmake):
 #   liberrorlog1      Runtime       copyright (LICENSE), Debian changelog, lintian overrides

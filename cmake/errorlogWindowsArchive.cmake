@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # The Windows archive, made by CPack's ZIP generator in the build folder
 # (`cpack -G ZIP`, or `cmake --build <build> --target package`):
 #   errorlog-<version>-win64.zip or -win32.zip, holding in one top folder

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Run by CPack before it packs the Windows archive: the pkg-config file
 # names the prefix it was installed to, which an archive unpacked elsewhere
 # does not have, so its prefix is made relative to the file's own folder

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Builds the library, its tool and the tests for 32-bit x86 Linux on a
 # 64-bit x86 Linux host with the multilib compilers (Debian's gcc-multilib
 # and g++-multilib), for the i386 leg (scripts/test-i386.sh):

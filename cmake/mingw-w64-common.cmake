@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Shared part of the mingw-w64 toolchain files; ERRORLOG_MINGW_TRIPLE names
 # the target (x86_64-w64-mingw32 or i686-w64-mingw32), ERRORLOG_WINE_ARCH the
 # wine prefix it runs in (win64 or win32).

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Cross-builds the 32-bit errorlog.dll, its import library and the test
 # programs with mingw-w64 on Linux:
 #

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Cross-builds errorlog.dll, its import library and the test programs for
 # 64-bit Windows with mingw-w64 on Linux:
 #

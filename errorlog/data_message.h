@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The data message's output: its header line and the hex dump of its data
 // below it, in blocks of whole lines.
 #ifndef ERRORLOG_DATA_MESSAGE_H

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Numbers written as text by hand: the line path avoids printf for the
 // prefix, the suffixes and the dump lines.
 #ifndef ERRORLOG_DIGITS_H

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // ERRORLOG_ASSERT(condition): a precondition or invariant of the library's
 // own code, stated beside the code that relies on it and checked there in
 // the builds made to find faults. Debug builds and every sanitizer and fuzz

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // POSIX (Linux) implementation of the platform layer: appending to a log
 // file.
 #include <fcntl.h>

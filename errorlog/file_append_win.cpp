@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Windows implementation of the platform layer: appending to a log
 // file.
 #ifndef WIN32_LEAN_AND_MEAN

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Firmware error codes: the SCSI completion status and sense data of a
 // failed controller command folded into one status code (status_codes.h
 // gives the layout), and taken apart.

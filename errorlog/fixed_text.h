@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Text built in place in a buffer of fixed size: the message suffixes and
 // the log line share it.
 #ifndef ERRORLOG_FIXED_TEXT_H

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The handle record behind the opaque ErrorHandler of the public header.
 #ifndef ERRORLOG_HANDLE_H
 #define ERRORLOG_HANDLE_H

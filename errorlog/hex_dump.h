@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Formatting of the hex-dump lines that follow a data message.
 #ifndef ERRORLOG_HEX_DUMP_H
 #define ERRORLOG_HEX_DUMP_H

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 #include "line_output.h"
 
 #include "errorlog_assert.h"

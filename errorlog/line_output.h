@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The output of whole lines to a handle's channels: the console, in pieces
 // a pipe keeps whole, and the log file (platform.h's appendToFile).
 #ifndef ERRORLOG_LINE_OUTPUT_H

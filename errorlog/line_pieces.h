@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Pieces of whole lines, for readers that keep only so many bytes of one
 // write whole (a pipe, a FIFO).
 #ifndef ERRORLOG_LINE_PIECES_H

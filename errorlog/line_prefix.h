@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The prefix of every line, "MM/DD/YYYY HH:MM:SS [name:pid:tid] ": the time
 // stamp and the ids, each kept as text per thread and made again only when
 // it changes.

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The assembly of a log line: its prefix, the caller's message with its
 // continuation marks and its cut, and the finished line handed to the
 // output (line_output.h). The prefix is line_prefix.h's, the data

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The formatting of a caller's printf-style message into a line.
 #ifndef ERRORLOG_MESSAGE_FORMAT_H
 #define ERRORLOG_MESSAGE_FORMAT_H

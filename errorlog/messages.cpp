@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The logging calls: informational, error, system-error and data messages.
 #include <cstdarg>
 #include <cstring>

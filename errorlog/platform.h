@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The operating system services the library needs, behind one small
 // interface. Each platform implements it in files of its own, one per
 // concern (platform_*.cpp: error texts, console, error state;

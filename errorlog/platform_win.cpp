@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Windows implementation of the platform layer: error texts, the console and
 // the error state. The ids are process_ids_win.cpp's.
 #ifndef WIN32_LEAN_AND_MEAN

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The Windows log file's open, shared by its implementation and its tests.
 #ifndef ERRORLOG_PLATFORM_WIN_INTERNAL_H
 #define ERRORLOG_PLATFORM_WIN_INTERNAL_H

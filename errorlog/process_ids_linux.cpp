@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Linux implementation of the platform layer's ids: the process and thread
 // ids of every line, kept per thread and asked again in every new process.
 #include <sys/mman.h>

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Windows implementation of the platform layer's ids: the system answers
 // them from the thread's own environment block, with no system call, so
 // nothing is kept here.

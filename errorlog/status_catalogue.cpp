@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The lookups of the status code catalogue in its two tables
 // (status_tables.cpp).
 #include "status_catalogue.h"

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The catalogue of status codes and firmware messages.
 #ifndef ERRORLOG_STATUS_CATALOGUE_H
 #define ERRORLOG_STATUS_CATALOGUE_H

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The status codes the library itself returns, and the layout of a firmware
 // error code: one home for both, beside the catalogue that describes them
 // (status_tables.cpp checks at build time that each code is in it).

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The two tables of the status code catalogue, and the build's checks of
 // them (the declarations are in status_tables.h).
 #include "status_tables.h"

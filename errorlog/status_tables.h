@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The two tables of the status code catalogue: every status code with its
 // text, and every firmware result with its ASC, ASCQ and text.
 //

@@ -1,3 +1,4 @@
+/* Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE. */
 /*
  * The road of one typical event: a component's SCSI command to the
  * controller ends with check condition, and the component logs what the

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # ERRORLOG_FUZZ builds the libFuzzer targets of fuzz/ (clang only; see
 # scripts/fuzz.sh). The whole tree is then compiled with the fuzzer's
 # coverage instrumentation and AddressSanitizer with UndefinedBehaviorSanitizer,

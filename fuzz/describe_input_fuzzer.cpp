@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // What errorlog-describe reads from outside, from arbitrary bytes: codes
 // (arguments and lines of standard input), pasted sense data and their
 // decoding, and log files.

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Firmware error codes from arbitrary completion status and sense data, and
 // every export that reads a code, with description buffers of every size.
 //

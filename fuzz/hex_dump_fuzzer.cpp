@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // One hex-dump line from arbitrary data, length, offset and output size.
 //
 // The output buffer is a heap block of exactly outSize bytes. A dump line

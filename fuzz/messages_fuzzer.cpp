@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Every logging call with arbitrary bytes as the "%s" argument, as the
 // handle's name and as the status code (and the OS error number of the
 // system-error message), on a handle writing to the console and to a file

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // errorlog.hpp: a header-only C++17 layer over errorlog.h, in namespace
 // errorlog. It adds nothing to what the library exports.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # The performance of a log line, in one run:
 #   1. builds the benchmark (build-bench, the project's default build type)
 #      and runs it: every case against the floor, open + write + close of a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Builds the Debian packages liberrorlog1, liberrorlog-dev and errorlog-tools
 # from packaging/deb/ the way debhelper builds a CMake project, with dpkg's
 # own tools:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Builds the libFuzzer targets of fuzz/ (clang, with AddressSanitizer and
 # UndefinedBehaviorSanitizer, in build-fuzz) and runs each for a bounded time:
 #

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Sourced by the project's commands: makes sure the Debian packages that
 # scripts/packages.txt lists for some legs are installed.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Builds the example program in build-example and runs it: a component whose
 # SCSI command ends with check condition logs the firmware's answer to its
 # console and to build-example/errorlog-example.log.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Builds and runs every test of the project:
 #   0. installs what is missing of every leg's packages (scripts/packages.txt;
 #      see scripts/packages.sh), or stops naming them where it cannot;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # The i386 leg: 32-bit x86 Linux, built with the multilib compilers on this
 # 64-bit host, which runs the programs itself:
 #   1. the library, its tool and the whole test suite for i686

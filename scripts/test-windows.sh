@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # The Windows leg of the tests, on Linux, for both architectures:
 #   1. cross-builds errorlog.dll, its import library and the tests with
 #      mingw-w64, 64-bit in build-mingw64 and 32-bit in build-mingw32, and

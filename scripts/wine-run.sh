@@ -1,4 +1,5 @@
 #!/bin/sh
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Runs one Windows program under wine with its exit status passed back:
 #
 #   scripts/wine-run.sh [--prefix DIR --arch win32|win64] prog.exe [arguments...]

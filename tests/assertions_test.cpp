@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The library's own assertions: a broken precondition of its internal
 // operations stops a build made to find faults at the call that broke it.
 // ERRORLOG_EXPECT_ASSERTIONS says whether this build is one of those

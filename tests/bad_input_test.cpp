@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Bad and extreme input across the exports: every integer, character, string
 // and pointer conversion with widths, precisions and '*', 64 KiB messages
 // and arguments, and names and paths at and over their limits. The answer is

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // What each kind of reader gets of data messages whose block is longer
 // than a pipe keeps whole (4,096 bytes), and of console pieces that fail or
 // are interrupted: a console pipe shared by the threads of one process, a

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // What the fast line path keeps or skips must never show: the per-thread
 // caches of the process and thread ids and of the time stamp's text stay
 // exact across every kind of fork, across time zones, across seconds and

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // A thread cancelled inside a logging call (deferred cancellation, at one of
 // the call's blocking system calls) leaves nothing held: standard output's
 // lock is free for every other thread and the program's own printf, and the

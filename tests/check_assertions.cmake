@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # The library's binary holds the text of its assertion failures exactly when
 # the build checks its assertions: a build that ships keeps no trace of them.
 #   -DLIBRARY=<the built library> -DEXPECTED=<0|1>

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Fails unless the shared library's dynamic symbol table defines exactly the
 # names of the export map. Run with -DLIBRARY=<file> -DEXPORTS=<map> -DNM=<nm>.
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}

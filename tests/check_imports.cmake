@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Fails unless each Windows program or DLL in FILES imports from no other C
 # runtime than CRT names: ucrt, the Universal CRT's api-ms-win-crt-*.dll
 # (never msvcrt.dll), or msvcrt, msvcrt.dll alone. A module that imports

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Many writers on one log file: processes with several threads each, every
 // thread with a handle of its own.
 #include <gtest/gtest.h>

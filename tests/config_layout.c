@@ -1,3 +1,4 @@
+/* Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE. */
 /* The layout of ErrorHandlerConfig that callers built by other compilers,
  * or binding it from other languages, rely on: every field at its natural
  * alignment, pointers 4 bytes wide on 32-bit targets (i686) and 8 on 64-bit

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The C++ layer of errorlog.hpp over the shared library, built as C++17 and
 // as C++20: ownership, both ways of reporting a failed creation, the error
 // category, and messages written as text, never as formats.

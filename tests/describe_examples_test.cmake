@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Runs the examples of a documentation page as shown. A block after
 #   <!-- describe-file NAME -->   is written to the file NAME;
 #   <!-- describe-run -->         holds "$ <command>" (with the lines of a

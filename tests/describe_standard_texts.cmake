@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # The standard texts of a build that has them as a table (Windows): the
 # tool's meaning line of every pair of a standard ASC must be the one that
 # libsgutils2 itself gives on the build machine, as standard_texts_generate

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Runs one case of describe_test_cases.cmake: the errorlog-describe program
 # as a real process, its exit status, standard output (exactly) and standard
 # error (a regular expression) compared with the case's.

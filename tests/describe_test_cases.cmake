@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # The cases of errorlog-describe, one CTest test each (describe.<name>), a
 # table for each mode:
 #   describe_case(<name> [ARGS <argument>...] [STDIN <text>]

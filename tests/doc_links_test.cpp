@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The documentation's relative links must reach a file of the tree, and a
 // link's #anchor a heading (or an explicit anchor) of the page it names:
 // pages move and headings change, and a broken link is found here rather

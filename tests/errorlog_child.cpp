@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Helper program the tests start as a child process, so that standard
 // output, exit and several writing processes are real. Usage:
 //

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The library under failing output and moving files: a log path that stops
 // being a writable file, a full device, a standard output that is closed or
 // full, a log file renamed away under its writers, and handles created and

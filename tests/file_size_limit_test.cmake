@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # A Windows program under wine whose file-size limit falls inside its lines:
 # the log file keeps only whole lines (a data message whole or not at all),
 # and the lines written once the limit is gone arrive whole after them. And

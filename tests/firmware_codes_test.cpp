@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Firmware error codes through the shared library, as callers use them:
 // composing codes from completion status and sense data, taking them apart,
 // and printing their four numbers.

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // A child forked while another thread of its parent makes the process's
 // very first line, the moment the library sets up what it keeps per
 // process. This program's madvise stands in for the C library's (the

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The library's own formatting of a message writes nothing past the buffer
 // it is given, however close to its end a number falls: a number is written
 // in place where the longest one fits and through a copy nearer the end,

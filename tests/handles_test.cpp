@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Creating and destroying handles, and the start line each handle writes.
 #include <gtest/gtest.h>
 

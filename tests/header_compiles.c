@@ -1,3 +1,4 @@
+/* Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE. */
 /* The public header on its own, compiled as strict C99 with every warning
  * an error; every export is referenced so a changed signature shows, and
  * NULL, size_t and the named constants come from the header alone. */

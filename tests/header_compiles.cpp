@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The public header compiled as C++17 with every warning an error.
 #include "errorlog.h"
 

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // errorlog.hpp on its own, with the warnings strict callers turn on (as
 // errors where ERRORLOG_WERROR is on): the header must not bring any into
 // their builds.

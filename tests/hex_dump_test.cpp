@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Data messages and the hex-dump lines that follow them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Files and times beyond 32 bits, which matter on 32-bit targets: a log
 // file past 2 GiB (and past 4 GiB) still takes whole lines, and a line
 // written in 2040 has its stamp. The files are sparse, so they cost no

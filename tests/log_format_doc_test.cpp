@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // docs/log-format.md publishes regular expressions for log shippers. These
 // tests read them from the document itself (the build copies it beside the
 // test program) and parse lines that the library really wrote to a file,

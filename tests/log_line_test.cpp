@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Time stamps of log lines, worked out under the tests' fixed time zone
 // (India, UTC+05:30, no daylight saving).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The library's own formatting of the plain printf conversions gives exactly
 // what the C library's gives, and every other form is the C library's own.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The logging calls: levels, texts, suffixes, cuts and the caller's errno.
 #include <gtest/gtest.h>
 

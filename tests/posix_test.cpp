@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // POSIX only: the log file's descriptor while a line is on its way. It is
 // closed on exec even while its write blocks, an open that a signal
 // interrupts is made again, and a process without standard output and

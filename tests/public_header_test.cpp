@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The version and the named constants of the public header.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // A program that loads the library at run time, unloads it and loads it
 // again, in itself and in a forked child made while the library was
 // unloaded; every line it writes must show the ids of the process and

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Every logging call on a thread made with the least stack the system
 // allows (PTHREAD_STACK_MIN), below a frame of the caller's own of 1 KiB.
 // The stack is the test's own mapping with an inaccessible page below it,

@@ -7,13 +7,14 @@
 # LIST_ONLY prints the files without it instead, and succeeds.
 # The files: below every top-level folder but the build folders (build*)
 # and .git, those named *.c, *.h, *.cpp, *.hpp, *.cmake, CMakeLists.txt,
-# *.sh, *.in, *.def, *.map, *.manifest, *.conf and *.rb, the logrotate
-# files of contrib/logrotate/, scripts/packages.txt and .ci/run.
+# *.sh, *.in, *.def, *.map, *.manifest, *.conf, *.rb, *.service and *.1,
+# the logrotate files of contrib/logrotate/, scripts/packages.txt, .ci/run
+# and the health command tools/errorlog-collector-health.
 cmake_minimum_required(VERSION 3.16)
 set(notice "Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.")
 set(patterns *.c *.h *.cpp *.hpp *.cmake CMakeLists.txt *.sh *.in *.def *.map *.manifest *.conf
-    *.rb)
-set(files CMakeLists.txt scripts/packages.txt .ci/run)
+    *.rb *.service *.1)
+set(files CMakeLists.txt scripts/packages.txt .ci/run tools/errorlog-collector-health)
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
 foreach(folder IN LISTS folders)
   if(NOT IS_DIRECTORY ${SOURCE_DIR}/${folder} OR folder MATCHES "^(build.*|\\.git)$")

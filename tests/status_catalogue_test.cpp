@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The status code catalogue: texts of every kind of code, the exact wording
 // of both tables, and the binary searches against a plain linear scan.
 #include "status_catalogue.h"

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // A component as a shared object or DLL of its own, built with hidden
 // visibility: the status codes it makes and the conditions it compares
 // with come from its own copy of errorlog.hpp's category.

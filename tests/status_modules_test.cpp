@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Status codes made in one module of a program and compared in another:
 // this program and shared objects (DLLs) built with hidden visibility, each
 // with a category object of its own, linked or loaded at run time.

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // A line the log file cannot take whole (a full device, the process's
 // file-size limit) leaves nothing of itself behind: the file holds only
 // whole lines, and once there is room again the next lines arrive whole.

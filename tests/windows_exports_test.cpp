@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // A caller that binds every function of errorlog.dll at run time by its
 // plain name, as programs in other languages do: this test does not link the
 // import library, so a mangled or decorated export name fails here.

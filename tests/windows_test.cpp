@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // What only Windows has: CR LF line ends in the log file, Windows' error
 // numbers and the system's own texts for them, and other processes moving
 // and deleting the log file while it is written.

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The version information that Windows shows for errorlog.dll and
 // errorlog-describe.exe (the file's properties, installers comparing
 // versions), read back as Windows reads it, against the project's version

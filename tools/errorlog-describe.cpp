@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // errorlog-describe: the support engineer's tool. It describes status codes
 // as log lines show them, with the standard SCSI meaning of a firmware
 // error code beside the catalogue's text; forms the code of pasted sense

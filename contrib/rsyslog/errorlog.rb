@@ -1,4 +1,5 @@
 version=2
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # liblognorm rule base for the lines errorlog writes (docs/log-format.md):
 # one physical line in, one record out. The agent configuration
 # (errorlog-agent.conf) loads it into mmnormalize; `lognormalizer -r

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The rsyslog set-up of contrib/rsyslog and the rotations of
 // contrib/logrotate, run for real: agent and collector rsyslogd processes,
 // each in the foreground with the shipped configuration (its site values set

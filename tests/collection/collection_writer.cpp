@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Writes log lines through the library for the collection tests. Usage:
 //
 //   collection_writer rounds PATH NAME TAG ROUNDS PAUSE_MS [GATE]

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The harness of the collection tests: rsyslogd processes with the shipped
 // configurations of contrib/rsyslog (their site values set for the test),
 // writers logging through the library, and the records the collectors

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The readers of what the collector stores, on a host file that the real
 // agent and collector wrote: lnav with the formats of contrib/lnav (the
 // host file with errorlog_host, the raw log with errorlog_log), each row

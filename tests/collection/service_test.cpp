@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The collector as a fleet's admin runs it: a record that cannot be written
 // for a reason of its own (its host's name, its host's file) holds up no
 // other host and is kept where docs/collecting.md says; the collector's

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // RELP over TLS as the shipped files set it up, with a CA and certificates
 // made by the commands of docs/collecting.md: who the collector refuses
 // (and that nothing of theirs reaches a host file), the collector an agent

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Compiles format_calls.c (as C or as C++) with format warnings as errors.
 #   cmake -DCOMPILER=<cc> -DLANGUAGE=c|c++ -DINCLUDE_DIR=<dir> [-DFAULT=<macro>]
 #         -P check_format.cmake

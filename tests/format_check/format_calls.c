@@ -1,3 +1,4 @@
+/* Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE. */
 /*
  * Calls of the four printf-style exports. As it stands every argument
  * matches its conversion, and the file compiles cleanly with format

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # docs/collecting.md's install line, run as the page gives it in a clean
 # Debian 12 root that mmdebstrap makes (variant apt: essential packages and
 # apt, nothing else), with the packages of scripts/build-packages.sh beside

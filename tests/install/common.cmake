@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Shared by the tests that build errorlog and callers' programs in a work
 # folder of their own (run with cmake -P). Expects WORK_ROOT and LIBDIR.
 # The work folder is kept when a test fails.

@@ -1,3 +1,4 @@
+/* Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE. */
 /* A caller's program built against an installed errorlog: logs to its
  * console and to consumer.log in the current folder through the installed
  * header and library. */

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // consumer.c in C++, through errorlog.hpp: the same two lines on its
 // console and in consumer.log.
 #include <errorlog.hpp>

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Installs the build into a fresh prefix, checks what lies there, runs the
 # installed errorlog-describe, and builds and runs consumer.c twice: through
 # find_package(errorlog CONFIG) and through pkg-config; consumer.cpp through

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Builds the Debian packages with scripts/build-packages.sh and checks them:
 #   - lintian finds nothing, errors, warnings and notes alike, beyond the
 #     one named below;

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Builds errorlog with BUILD_SHARED_LIBS=OFF, installs it into a fresh
 # prefix, and builds consumer.c against the static library twice: through
 # find_package(errorlog CONFIG), as a C program whose link knows nothing of

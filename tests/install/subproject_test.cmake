@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Builds subproject/, a caller's project that pulls errorlog in with
 # add_subdirectory, on a machine where GoogleTest cannot be found: errorlog
 # adds no tests, examples or benchmarks of its own, leaves the caller's

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Follows docs/using.md as a reader would: installs this build into
 # $HOME/.local of a fresh home folder, writes the page's caller files, runs
 # its commands with sh in their folder, and compares what they print last

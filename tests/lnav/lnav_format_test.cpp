@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The lnav formats of contrib/lnav, installed with `lnav -i` into a HOME of
 // their own and read by the real lnav, headless: the samples of
 // errorlog_log.json are the example lines of docs/log-format.md, those of

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Runs the real lnav headless for the tests of the lnav formats of
 // contrib/lnav: with a HOME of its own (where `lnav -i` installs a format),
 // standard input from /dev/null, and its CSV output read back.

@@ -1,3 +1,4 @@
+/* Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE. */
 /* A program of the suite as Microsoft's tool chain builds it: compiled as C
  * and as C++ (and on 32-bit also with __stdcall or __fastcall as the default
  * convention), linked against errorlog.lib, run on the Universal CRT.

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Compiles a source that includes errorlog.hpp with the compiler in MSVC's
 # mode at a C++ standard, and checks whether the header's stop below C++17
 # is what the compiler reports: below C++17 it must be, at C++17 it must not

@@ -1,3 +1,4 @@
+/* Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE. */
 /* Creates a handle whose log file is "café-utf8.log" spelt in UTF-8, in the
  * current folder, and writes its start line there. Built twice: as it
  * stands, its ANSI code page is the system's, which reads the bytes C3 A9

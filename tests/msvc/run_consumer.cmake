@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Runs one consumer check under wine (see CMakeLists.txt):
 #   cmake -DEMULATOR=<wine runner;args> -DPROGRAM=<exe> -DCHECK=Lines|Order|Zone
 #         -DWORK=<fresh folder> -P run_consumer.cmake

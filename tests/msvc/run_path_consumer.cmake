@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Runs path_consumer under wine in a fresh folder and checks the name of the
 # file it made, as bytes: NAME_HEX. The Unix locale is C.UTF-8, so that wine
 # stores every name in UTF-8 and gives programs its default ANSI code page,

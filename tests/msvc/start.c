@@ -1,3 +1,4 @@
+/* Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE. */
 /* The start-up of a console program, in place of the one Microsoft's
  * libraries link in (not available here): the Universal CRT's own entry
  * points prepare the arguments and the environment, then main runs and its

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Builds Windows programs the way Microsoft's tool chain does, with Debian's
 # LLVM: clang-cl compiles for the MSVC ABI, lld-link links with its defaults
 # (/SAFESEH on 32-bit among them), and the programs run on the Universal

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Builds the README's C++ program as a reader would: this build installed
 # into a prefix of its own, raidctl.cpp and the README's CMakeLists.txt in a
 # folder of their own, CMake told only that prefix; then runs it as

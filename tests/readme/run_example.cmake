@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Runs one README example in a fresh folder and compares its console and
 # its raidctl.log with the lines the README shows, time stamps, process and
 # thread ids aside, and line ends read as LF.

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Small helpers for tests that drive log handles.
 #ifndef ERRORLOG_TESTING_H
 #define ERRORLOG_TESTING_H

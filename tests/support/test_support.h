@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Helpers shared by the tests: temporary folders, files, child processes
 // and captured standard output. Platform specifics live in the
 // support_<platform>.cpp files.

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The tables errorlog-describe lists and searches: the library's
 // catalogue, and the standard's sense keys and ASC/ASCQ texts.
 #ifndef ERRORLOG_DESCRIBE_CATALOGUE_H

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Status codes as errorlog-describe reads and describes them.
 #ifndef ERRORLOG_DESCRIBE_CODES_H
 #define ERRORLOG_DESCRIBE_CODES_H

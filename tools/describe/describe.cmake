@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # The parts of errorlog-describe (included by tools/CMakeLists.txt).
 #
 # ERRORLOG_SGUTILS: whether the standard texts of ASC/ASCQ pairs come from

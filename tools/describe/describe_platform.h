@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The platform layer of errorlog-describe: what the tool asks of the system
 // beyond standard C++, implemented once for POSIX (describe_posix.cpp) and
 // once for Windows (describe_win.cpp); the build picks one.

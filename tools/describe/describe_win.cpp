@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The platform layer of errorlog-describe on Windows.
 #include <fcntl.h>
 #include <io.h>

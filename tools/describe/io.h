@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Standard streams and input lines for errorlog-describe.
 #ifndef ERRORLOG_DESCRIBE_IO_H
 #define ERRORLOG_DESCRIBE_IO_H

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // JSON objects as errorlog-describe writes them, one a line.
 #ifndef ERRORLOG_DESCRIBE_JSON_H
 #define ERRORLOG_DESCRIBE_JSON_H

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Log files as errorlog writes them (docs/log-format.md), and the host
 // files of the collector (docs/collecting.md), annotated or summed up for
 // whoever reads them.

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Reads a log as errorlog writes it (docs/log-format.md), or a host file of
 // the collector (docs/collecting.md), line by line into messages, the
 // lines between them, and the sense data of data messages; what --log and

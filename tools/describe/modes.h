@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The modes of errorlog-describe that describe: codes, and the sense data
 // of --sense. Each writes to out and returns a problem with its input.
 #ifndef ERRORLOG_DESCRIBE_MODES_H

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The command line of errorlog-describe.
 #ifndef ERRORLOG_DESCRIBE_OPTIONS_H
 #define ERRORLOG_DESCRIBE_OPTIONS_H

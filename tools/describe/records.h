@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The records of the collector's host files (docs/collecting.md): one JSON
 // object a line, with the fields of the log line it was made of, and the
 // log line rebuilt from them so that both kinds of input are read alike.

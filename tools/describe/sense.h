@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Sense data bytes as a support engineer pastes them.
 #ifndef ERRORLOG_DESCRIBE_SENSE_H
 #define ERRORLOG_DESCRIBE_SENSE_H

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // What SCSI sense data say by SPC (and SBC, SSC, SAT for their
 // descriptors), read from the bytes alone: the tool's own decoding, the same
 // in every build, so that a build without libsgutils2 shows it too.

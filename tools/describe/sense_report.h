@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Sense data as errorlog-describe shows them beside the firmware error code
 // that the library forms of them: text lines, and the same facts as JSON.
 #ifndef ERRORLOG_DESCRIBE_SENSE_REPORT_H

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The standard texts of ASC/ASCQ pairs: SPC's list as libsgutils2 keeps it
 // (standard_texts_sgutils.cpp), or no list at all in a build without the
 // library (standard_texts_none.cpp), as the Windows build is.

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Writes the standard ASC/ASCQ texts of libsgutils2 as a table for a build
 // that has not the library (the Windows one), built and run on the build
 // machine:

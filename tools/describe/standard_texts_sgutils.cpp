@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 #include <scsi/sg_lib.h>
 #include <scsi/sg_lib_data.h>
 

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The standard texts of ASC/ASCQ pairs from a table that
 // standard_texts_generate made at build time of the build machine's
 // libsgutils2, for a build that cannot link the library (Windows): the

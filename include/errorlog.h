@@ -152,21 +152,21 @@ extern "C" {
 typedef uint32_t StatusCode;
 
 /* The bits of a StatusCode with a meaning of their own. */
-#define ERRORLOG_PENDING_BIT 0x80000000u /* a pending request: described as
-                                            "request is pending" */
-#define ERRORLOG_FIRMWARE_MASK 0xF0000000u /* the top four bits: 0100, that is
-                                              ERRORLOG_FIRMWARE_BIT alone, in a
-                                              firmware error code */
-#define ERRORLOG_FIRMWARE_BIT 0x40000000u /* bit 30, the one bit
-                                             getVESKErrorDescription tests */
+/* A pending request: described as "request is pending". */
+#define ERRORLOG_PENDING_BIT 0x80000000u
+/* The top four bits: 0100, that is ERRORLOG_FIRMWARE_BIT alone, in a
+ * firmware error code. */
+#define ERRORLOG_FIRMWARE_MASK 0xF0000000u
+/* Bit 30, the one bit getVESKErrorDescription tests. */
+#define ERRORLOG_FIRMWARE_BIT 0x40000000u
 
 /* The status codes the library's own functions return; every other code
  * comes from callers (getErrorDescription describes them all). Plain
  * integer constants, so they serve in #if and in case labels. */
 #define ERRORLOG_OK 0x0000u                /* "no error" */
 #define ERRORLOG_OUT_OF_MEMORY 0x0101u     /* "out of memory" */
-#define ERRORLOG_OPERATION_FAILED 0x0105u  /* "operation failed. Usually due
-                                              to some system error" */
+/* "operation failed. Usually due to some system error" */
+#define ERRORLOG_OPERATION_FAILED 0x0105u
 #define ERRORLOG_BUFFER_TOO_SMALL 0x0107u  /* "buffer is too small" */
 #define ERRORLOG_NOT_IMPLEMENTED 0x0109u   /* "not implemented" */
 #define ERRORLOG_PATH_TOO_LONG 0x0113u     /* "the file path is too long" */

@@ -40,8 +40,8 @@
 #include <vector>
 
 #include "bench_cases.h"
-#include "errorlog.h"
 #include "data_message.h"
+#include "errorlog.h"
 #include "handle.h"
 #include "log_line.h"
 
@@ -321,8 +321,7 @@ void registerCases() {
        {std::pair{"floor/floor", &floorAgainstFloor}, std::pair{"logInfoMsg", &infoLine},
         std::pair{"logInfoMsg.heavy", &heavyLine}, std::pair{"logErrMsg", &errorLine},
         std::pair{"logDataMsg", &dataMessage}, std::pair{"logDataMsg.page", &dataPage},
-        std::pair{"floor.page", &pageAppends},
-        std::pair{"snprintf+getpid", &snprintfWay},
+        std::pair{"floor.page", &pageAppends}, std::pair{"snprintf+getpid", &snprintfWay},
         std::pair{"fopen+fprintf", &fopenWay}, std::pair{"console.logInfoMsg", &consoleLine},
         std::pair{"console.stdio", &consoleStdio}}) {
     RegisterBenchmark(name, function)->UseManualTime();
@@ -496,14 +495,13 @@ void printSummary(std::ostream& out, const Reporter& r) {
   if (r.has("logDataMsg")) {
     const double ratio = r.ratio("logDataMsg");
     row("logDataMsg 64 bytes, a call", us(r.caseNs("logDataMsg")), times(ratio),
-        std::to_string(setup.dataLinesPerCall) + " lines in one block; target <= 1.10x: " +
-            verdict(ratio <= 1.10));
+        std::to_string(setup.dataLinesPerCall) +
+            " lines in one block; target <= 1.10x: " + verdict(ratio <= 1.10));
   }
   if (r.has("logDataMsg.page")) {
     const double ratio = r.ratio("logDataMsg.page");
     row("logDataMsg 4,096 bytes, a call", us(r.caseNs("logDataMsg.page")), times(ratio),
-        "257 lines in two blocks, against one floor line; target <= 3x: " +
-            verdict(ratio <= 3.0));
+        "257 lines in two blocks, against one floor line; target <= 3x: " + verdict(ratio <= 3.0));
   }
   if (r.has("floor.page")) {
     row("  its two blocks appended ready-made", us(r.caseNs("floor.page")),

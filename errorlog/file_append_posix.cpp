@@ -105,8 +105,7 @@ void cutBackTornWrite(int fd, std::size_t written) {
   const off_t end = status.st_size;
   char chunk[64];
   for (std::size_t done = 0; done < compared;) {
-    const std::size_t length =
-        compared - done < sizeof chunk ? compared - done : sizeof chunk;
+    const std::size_t length = compared - done < sizeof chunk ? compared - done : sizeof chunk;
     const off_t at = end - static_cast<off_t>(compared - done);
     if (::pread(reader.fd, chunk, length, at) != static_cast<ssize_t>(length) ||
         std::memcmp(chunk, data + written - (compared - done), length) != 0) {

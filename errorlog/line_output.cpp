@@ -19,8 +19,7 @@ namespace {
 bool writeConsoleLines(const char* lines, std::size_t size) {
   if (size <= platform::kLargestPipeWrite) return platform::writeStandardOutput(lines, size);
   const platform::StandardOutputLock console;
-  const std::size_t largest =
-      platform::standardOutputIsPipe() ? platform::kLargestPipeWrite : size;
+  const std::size_t largest = platform::standardOutputIsPipe() ? platform::kLargestPipeWrite : size;
   while (size > 0) {
     const std::size_t piece = wholeLinesWithin(lines, size, largest);
     if (!platform::writeStandardOutput(lines, piece)) return false;

@@ -158,9 +158,10 @@ std::size_t writeLinePrefix(const ErrorHandler& handle, char* out) {
   // copied in pieces of fixed size (the name's whole field, the ids' whole
   // text), which kLinePrefixSpace makes room for; what lies past their
   // lengths is overwritten by what follows.
-  static_assert(kTimeStampLength + 2 + sizeof ErrorHandler::handlerName +
-                        sizeof IdTextCache::text <= kLinePrefixSpace,
-                "room for the prefix's fixed-size copies");
+  static_assert(
+      kTimeStampLength + 2 + sizeof ErrorHandler::handlerName + sizeof IdTextCache::text <=
+          kLinePrefixSpace,
+      "room for the prefix's fixed-size copies");
   PrefixCache& cache = prefixCache;
   char* const start = out;
   writeCurrentTimeStamp(cache.stamp, out);

@@ -23,8 +23,7 @@ constexpr std::size_t kErrorMarkLength = sizeof kErrorMark - 1;
 // the kind. Returns false when the call is over; *result then holds its
 // status. A handle with only the channels that write nothing passes the gate
 // but has no line to build.
-bool admit(const ErrorHandler* handle, std::uint8_t level, const char* format,
-           StatusCode* result) {
+bool admit(const ErrorHandler* handle, std::uint8_t level, const char* format, StatusCode* result) {
   *result = kStatusOk;
   if (handle == nullptr) {
     *result = kStatusInvalidParameter;
@@ -50,8 +49,8 @@ using DataSuffix = FixedText<32>;
 // gets cut when the line is too long, so the suffix with the status code,
 // error number or data length always survives.
 template <class SuffixText>
-void buildMessage(LogLine& line, const char* head, std::size_t headLength,
-                  const SuffixText* suffix, const char* format, std::va_list args) {
+void buildMessage(LogLine& line, const char* head, std::size_t headLength, const SuffixText* suffix,
+                  const char* format, std::va_list args) {
   if (headLength > 0) line.append(head, headLength);
   const std::size_t keep = suffix != nullptr ? suffix->length() : 0;
   line.appendMessage(keep, format, args);
@@ -87,8 +86,8 @@ void writeMessage(const ErrorHandler& handle, const char* head, std::size_t head
 
 extern "C" {
 
-ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logInfoMsg(const ErrorHandler* handle,
-                                                    const char* format, ...) {
+ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logInfoMsg(const ErrorHandler* handle, const char* format,
+                                                    ...) {
   StatusCode result;
   if (!admit(handle, ERRORLOG_LEVEL_INFO, format, &result)) return result;
   platform::PreservedErrors preserved;
@@ -135,9 +134,8 @@ ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logSysErrMsg(const ErrorHandler* handle
   return kStatusOk;
 }
 
-ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logDataMsg(const ErrorHandler* handle,
-                                                    const uint8_t* data, uint32_t length,
-                                                    const char* format, ...) {
+ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logDataMsg(const ErrorHandler* handle, const uint8_t* data,
+                                                    uint32_t length, const char* format, ...) {
   StatusCode result;
   if (!admit(handle, ERRORLOG_LEVEL_DATA, format, &result)) return result;
   platform::PreservedErrors preserved;

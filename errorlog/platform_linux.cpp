@@ -1,8 +1,8 @@
 // Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Linux (glibc) implementation of the platform layer: error texts, the
 // console and the error state. The ids are process_ids_linux.cpp's.
-#include <sys/stat.h>
 #include <stdio_ext.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>

@@ -18,9 +18,9 @@ namespace platform {
 constexpr int kOpenRetries = 5;
 
 struct AppendOpen {
-  HANDLE file;    // INVALID_HANDLE_VALUE when every attempt failed
-  DWORD error;    // the last failed attempt's error; 0 when the first one opened
-  int attempts;   // opens tried, 1 to kOpenRetries + 1
+  HANDLE file;   // INVALID_HANDLE_VALUE when every attempt failed
+  DWORD error;   // the last failed attempt's error; 0 when the first one opened
+  int attempts;  // opens tried, 1 to kOpenRetries + 1
 };
 
 // Opens path for appending, creating it when missing. Every write of the

@@ -33,8 +33,8 @@ namespace {
 // not run out: a generation is drawn only by a process's first line and by
 // each child's, so a count past them needs a chain of 2^32 nested forks.
 using Generation = std::uint32_t;
-constexpr bool kForkDetectorPossible = std::atomic<Generation>::is_always_lock_free &&
-                                       std::atomic<void*>::is_always_lock_free;
+constexpr bool kForkDetectorPossible =
+    std::atomic<Generation>::is_always_lock_free && std::atomic<void*>::is_always_lock_free;
 
 struct IdCache {
   Generation generation;  // 0: nothing cached

@@ -23,8 +23,13 @@ enum : StatusCode {
 
 // Every code above, for the catalogue's build-time check that each has its text.
 constexpr StatusCode kLibraryStatusCodes[] = {
-    kStatusOk,          kStatusOutOfMemory, kStatusSystemError,      kStatusBufferTooSmall,
-    kStatusNotImplemented, kStatusPathTooLong, kStatusInvalidParameter,
+    kStatusOk,
+    kStatusOutOfMemory,
+    kStatusSystemError,
+    kStatusBufferTooSmall,
+    kStatusNotImplemented,
+    kStatusPathTooLong,
+    kStatusInvalidParameter,
 };
 
 // A firmware error code: 0100 | sense key (bits 27-24) | ASC (23-16) |

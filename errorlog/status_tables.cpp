@@ -364,8 +364,9 @@ constexpr std::size_t statusIndex(StatusCode code) {
 // stand under the kind's bits alone.
 static_assert(statusIndex(0x00000001) == kUnknownErrorIndex,
               "kUnknownErrorIndex must be where the table holds \"unknown error\"");
-static_assert(statusIndex(firmware::kKind) == kFirmwareErrorIndex,
-              "kFirmwareErrorIndex must be where the table holds the text of unlisted firmware results");
+static_assert(
+    statusIndex(firmware::kKind) == kFirmwareErrorIndex,
+    "kFirmwareErrorIndex must be where the table holds the text of unlisted firmware results");
 static_assert(statusIndex(firmware::kPendingBit) == kPendingIndex,
               "kPendingIndex must be where the table holds the pending text");
 

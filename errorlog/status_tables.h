@@ -47,7 +47,7 @@ extern const FirmwareMessageEntry kFirmwareMessages[kFirmwareMessageCount];
 
 // Where the status code table holds the texts that getErrorDescription gives
 // beyond a code's own (status_tables.cpp checks them at build time).
-constexpr std::size_t kUnknownErrorIndex = 1;    // 0x0001, "unknown error"
+constexpr std::size_t kUnknownErrorIndex = 1;     // 0x0001, "unknown error"
 constexpr std::size_t kFirmwareErrorIndex = 138;  // 0x40000000, an unlisted firmware result
 constexpr std::size_t kPendingIndex = 139;        // 0x80000000, "request is pending"
 

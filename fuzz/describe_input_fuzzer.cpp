@@ -20,8 +20,8 @@
 
 #include "describe/codes.h"
 #include "describe/io.h"
-#include "describe/log.h"
 #include "describe/json.h"
+#include "describe/log.h"
 #include "describe/sense.h"
 #include "describe/sense_data.h"
 #include "describe/sense_report.h"

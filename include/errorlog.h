@@ -163,8 +163,8 @@ typedef uint32_t StatusCode;
 /* The status codes the library's own functions return; every other code
  * comes from callers (getErrorDescription describes them all). Plain
  * integer constants, so they serve in #if and in case labels. */
-#define ERRORLOG_OK 0x0000u                /* "no error" */
-#define ERRORLOG_OUT_OF_MEMORY 0x0101u     /* "out of memory" */
+#define ERRORLOG_OK 0x0000u            /* "no error" */
+#define ERRORLOG_OUT_OF_MEMORY 0x0101u /* "out of memory" */
 /* "operation failed. Usually due to some system error" */
 #define ERRORLOG_OPERATION_FAILED 0x0105u
 #define ERRORLOG_BUFFER_TOO_SMALL 0x0107u  /* "buffer is too small" */
@@ -208,8 +208,8 @@ typedef struct ErrorHandlerConfig {
  * for appending (after printing "createErrorHandler failed - (N)");
  * ERRORLOG_OUT_OF_MEMORY when memory is short. On failure *handleOut is left
  * as it was. */
-ERRORLOG_EXPORT StatusCode ERRORLOG_CALL
-createErrorHandler(ErrorHandler** handleOut, const ErrorHandlerConfig* config);
+ERRORLOG_EXPORT StatusCode ERRORLOG_CALL createErrorHandler(ErrorHandler** handleOut,
+                                                            const ErrorHandlerConfig* config);
 
 /* Frees *handleInOut (when not null) and stores null there. Returns
  * ERRORLOG_OK, or ERRORLOG_INVALID_PARAMETER when handleInOut itself is
@@ -255,8 +255,8 @@ ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logSysErrMsg(const ErrorHandler* handle
 /* ERRORLOG_LEVEL_DATA: message + " (DATA length <length>)", then a hex dump
  * of the length bytes at data, 16 to a line. data must hold length readable
  * bytes; a null data writes the header line only. */
-ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logDataMsg(const ErrorHandler* handle,
-                                                    const uint8_t* data, uint32_t length,
+ERRORLOG_EXPORT StatusCode ERRORLOG_CALL logDataMsg(const ErrorHandler* handle, const uint8_t* data,
+                                                    uint32_t length,
                                                     ERRORLOG_FORMAT_STRING const char* format, ...)
     ERRORLOG_PRINTF(4, 5);
 

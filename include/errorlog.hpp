@@ -28,7 +28,8 @@
 // compiler would fail on. MSVC keeps __cplusplus at 199711L unless
 // /Zc:__cplusplus is given; _MSVC_LANG is its real standard.
 #if defined(_MSVC_LANG) ? _MSVC_LANG < 201703L : __cplusplus < 201703L
-#error "errorlog.hpp needs C++17 or later: link errorlog::cxx (CMake), or compile with -std=c++17 (MSVC: /std:c++17)"
+#error \
+    "errorlog.hpp needs C++17 or later: link errorlog::cxx (CMake), or compile with -std=c++17 (MSVC: /std:c++17)"
 #else
 
 #include <climits>
@@ -73,7 +74,7 @@ namespace detail {
 // value back to StatusCode gives the code again.
 constexpr int errorValue(StatusCode code) noexcept {
   return code <= static_cast<StatusCode>(INT_MAX) ? static_cast<int>(code)
-                                                   : -static_cast<int>(~code) - 1;
+                                                  : -static_cast<int>(~code) - 1;
 }
 
 inline constexpr std::string_view categoryName = "errorlog";
@@ -235,8 +236,8 @@ class Handler {
     // The mask narrows without a cast, which would be useless where size_t
     // is 32 bits wide.
     return make_error_code(logDataMsg(handle_.handle, static_cast<const std::uint8_t*>(bytes),
-                                      length & 0xFFFFFFFFu, "%.*s",
-                                      detail::textLength(text), detail::textChars(text)));
+                                      length & 0xFFFFFFFFu, "%.*s", detail::textLength(text),
+                                      detail::textChars(text)));
   }
 
  private:

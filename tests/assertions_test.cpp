@@ -46,7 +46,8 @@ TEST(Assertions, ABrokenPreconditionAbortsNamingItsCondition) {
       // Checked in the library's objects.
       {"dump lines from an offset inside a line",
        [] { errorlog::putFullDumpLines(data, 8, 1, out); }, "offset % kDumpBytesPerLine == 0"},
-      {"dump lines past four-digit offsets", [] { errorlog::putFullDumpLines(data, 0xFFF0, 2, out); },
+      {"dump lines past four-digit offsets",
+       [] { errorlog::putFullDumpLines(data, 0xFFF0, 2, out); },
        "offset <= 0x10000 && count <= (0x10000 - offset) / kDumpBytesPerLine"},
       {"a line committed beyond the block's room",
        [] {
@@ -65,8 +66,7 @@ TEST(Assertions, ABrokenPreconditionAbortsNamingItsCondition) {
        "length == decimalLength(value)"},
       {"hex digits of another length", [] { errorlog::writeHex(out, 1, 0x100, false); },
        "length == hexLength(value)"},
-      {"pieces of no bytes", [] { (void)errorlog::wholeLinesWithin("a\n", 2, 0); },
-       "largest > 0"},
+      {"pieces of no bytes", [] { (void)errorlog::wholeLinesWithin("a\n", 2, 0); }, "largest > 0"},
   };
   for (const BrokenPrecondition& c : cases) {
     SCOPED_TRACE(c.name);

@@ -33,8 +33,8 @@ namespace {
 
 constexpr std::size_t kLineCapacity = 255;
 constexpr std::size_t kSixtyFourKiB = 64 * 1024;
-using testsupport::kSystemError;
 using testsupport::kPathTooLong;
+using testsupport::kSystemError;
 
 // A NUL-terminated copy in a heap block of exactly its size.
 std::unique_ptr<char[]> exactString(const std::string& text) {
@@ -77,12 +77,9 @@ const Frame kFrames[] = {
 template <class... Args>
 StatusCode logAs(const Frame& frame, const ErrorHandler* handle, const char* format, Args... args) {
   switch (frame.call) {
-    case Call::Err:
-      return logErrMsg(handle, 0x4020, format, args...);
-    case Call::Data:
-      return logDataMsg(handle, nullptr, 0, format, args...);
-    case Call::Info:
-      break;
+    case Call::Err: return logErrMsg(handle, 0x4020, format, args...);
+    case Call::Data: return logDataMsg(handle, nullptr, 0, format, args...);
+    case Call::Info: break;
   }
   return logInfoMsg(handle, format, args...);
 }
@@ -250,24 +247,22 @@ TEST(Limits, ANumberEndingAtTheEdgeOfTheRoomIsWholeAndOneDigitMoreIsCut) {
       std::snprintf(negative, sizeof negative, "-%llu", value / 10);
       std::snprintf(hex, sizeof hex, "%llx", value);
       const std::string expectedCut = (fill + decimal).substr(0, room - 3) + "...";
-      const std::string text = captureConsole(
-          [&] { logInfoMsg(handle.get(), "%s%llu", fill.c_str(), value); });
+      const std::string text =
+          captureConsole([&] { logInfoMsg(handle.get(), "%s%llu", fill.c_str(), value); });
       EXPECT_EQ(testsupport::messageTexts(text),
                 std::vector<std::string>{over == 0 ? fill + decimal : expectedCut});
       if (digits >= 2) {
         // "-" and one digit fewer: as wide as the unsigned number.
         const std::string signedText = captureConsole([&] {
-          logInfoMsg(handle.get(), "%s%lld", fill.c_str(),
-                     -static_cast<long long>(value / 10));
+          logInfoMsg(handle.get(), "%s%lld", fill.c_str(), -static_cast<long long>(value / 10));
         });
         EXPECT_EQ(testsupport::messageTexts(signedText),
-                  std::vector<std::string>{over == 0 ? fill + negative
-                                                     : (fill + negative).substr(0, room - 3) +
-                                                           "..."});
+                  std::vector<std::string>{
+                      over == 0 ? fill + negative : (fill + negative).substr(0, room - 3) + "..."});
       }
       const std::string hexFill(room - std::strlen(hex) + over, 'f');
-      const std::string hexText = captureConsole(
-          [&] { logInfoMsg(handle.get(), "%s%llx", hexFill.c_str(), value); });
+      const std::string hexText =
+          captureConsole([&] { logInfoMsg(handle.get(), "%s%llx", hexFill.c_str(), value); });
       EXPECT_EQ(testsupport::messageTexts(hexText),
                 std::vector<std::string>{over == 0 ? hexFill + hex
                                                    : (hexFill + hex).substr(0, room - 3) + "..."});

@@ -126,8 +126,8 @@ DumpReading readDumps(const std::string& text) {
     const std::size_t bytes = line.find(": ");
     const auto message =
         bytes != std::string::npos && line.size() >= bytes + 7 && line.size() <= 10 + 16 * 3
-            ? messages.find(static_cast<std::uint32_t>(std::stoul(
-                  line.substr(bytes + 2, 2) + line.substr(bytes + 5, 2), nullptr, 16)))
+            ? messages.find(static_cast<std::uint32_t>(
+                  std::stoul(line.substr(bytes + 2, 2) + line.substr(bytes + 5, 2), nullptr, 16)))
             : messages.end();
     const std::string expected = line + "\n";
     if (message == messages.end() ||
@@ -272,7 +272,8 @@ TEST(ConsoleReaders, ALostPieceEndsItsMessageOnTheConsole) {
   const std::string received = console.finish();
   const DumpReading reading = readDumps(received);
   EXPECT_EQ(reading.messages, 2u);
-  EXPECT_EQ(reading.torn, 0u) << "a later piece or block of the lost message: " << reading.firstTorn;
+  EXPECT_EQ(reading.torn, 0u) << "a later piece or block of the lost message: "
+                              << reading.firstTorn;
   EXPECT_EQ(reading.incomplete, 1u) << "the first message, and only it, ends early";
   // What arrived of the first message is its first piece: the header and
   // the dump lines that fit in 4,096 bytes with it.

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <ctime>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -26,8 +26,8 @@
 using testsupport::FileHandle;
 using testsupport::makeConfig;
 using testsupport::ParsedLine;
-using testsupport::parseLine;
 using testsupport::parsedLines;
+using testsupport::parseLine;
 using testsupport::stampAt;
 using testsupport::stampsBetween;
 using testsupport::TempDir;
@@ -115,8 +115,8 @@ TEST(ForkedChild, MadeAnyWayShowsItsOwnIdsInTheFirstLineItWrites) {
   for (ForkKind kind : {ForkKind::kFork, ForkKind::kUnderscoreFork, ForkKind::kCloneSystemCall,
                         ForkKind::kForkSystemCall}) {
     SCOPED_TRACE(testsupport::forkKindName(kind));
-    const std::string path = dir.file(std::string("kind") +
-                                      std::to_string(static_cast<int>(kind)) + ".log");
+    const std::string path =
+        dir.file(std::string("kind") + std::to_string(static_cast<int>(kind)) + ".log");
     FileHandle handle(path);
     ASSERT_TRUE(handle.ok());
     // The parent's caches are warm before the child is made.

@@ -7,10 +7,10 @@
 // call's write has returned ends the thread at its next cancellation point,
 // never the process. Each case runs in a child process with an alarm, so a
 // lock left held fails the case instead of hanging the suite.
-#include <gtest/gtest.h>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -235,13 +235,11 @@ struct LoggingCall {
   std::function<void(const errorlog::Handler&, const char* text)> call;
 };
 const LoggingCall kLoggingCalls[] = {
-    {"logInfoMsg", [](const errorlog::Handler& log,
-                      const char* text) { logInfoMsg(log.get(), "%s", text); }},
+    {"logInfoMsg",
+     [](const errorlog::Handler& log, const char* text) { logInfoMsg(log.get(), "%s", text); }},
     {"Handler::info", [](const errorlog::Handler& log, const char* text) { log.info(text); }},
-    {"Handler::error",
-     [](const errorlog::Handler& log, const char* text) {
-       log.error(ERRORLOG_OPERATION_FAILED, text);
-     }},
+    {"Handler::error", [](const errorlog::Handler& log,
+                          const char* text) { log.error(ERRORLOG_OPERATION_FAILED, text); }},
     {"Handler::systemError",
      [](const errorlog::Handler& log, const char* text) { log.systemError(text); }},
     {"Handler::data",
@@ -289,8 +287,8 @@ TEST(Cancellation, OfAThreadBlockedOnTheConsoleLeavesStandardOutputFreeForEveryo
         static_cast<const errorlog::Handler*>(log)->info("after the cancellation");
         return nullptr;
       };
-      if (::pthread_create(&other, nullptr, logAfter,
-                           const_cast<errorlog::Handler*>(&onConsole)) != 0) {
+      if (::pthread_create(&other, nullptr, logAfter, const_cast<errorlog::Handler*>(&onConsole)) !=
+          0) {
         return 15;
       }
       ::pthread_join(other, nullptr);

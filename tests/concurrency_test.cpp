@@ -28,8 +28,8 @@ TEST(ManyWriters, EveryLineArrivesWholeOnceAndInEachWritersOrder) {
   std::vector<std::unique_ptr<testsupport::ChildProcess>> children;
   for (int p = 0; p < kProcesses; ++p) {
     children.push_back(std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{"writers", path, "W" + std::to_string(p),
-                                 std::to_string(kThreads), std::to_string(kLines)},
+        std::vector<std::string>{"writers", path, "W" + std::to_string(p), std::to_string(kThreads),
+                                 std::to_string(kLines)},
         ""));
   }
   for (auto& child : children) ASSERT_EQ(child->wait(), 0);
@@ -133,9 +133,8 @@ TEST(ManyWriters, DataMessagesArriveInBlocksThatNoOtherLineSplits) {
     ASSERT_GE(line.size(), 16u);
     const std::size_t bytes = line.find(": ");
     ASSERT_NE(bytes, std::string::npos);
-    const std::uint32_t id =
-        static_cast<std::uint32_t>(std::stoul(line.substr(bytes + 2, 2) + line.substr(bytes + 5, 2),
-                                              nullptr, 16));
+    const std::uint32_t id = static_cast<std::uint32_t>(
+        std::stoul(line.substr(bytes + 2, 2) + line.substr(bytes + 5, 2), nullptr, 16));
     ASSERT_EQ(messages.count(id), 1u) << "a dump line before its header";
     Message& message = messages[id];
     if (previous == id) {
@@ -152,9 +151,8 @@ TEST(ManyWriters, DataMessagesArriveInBlocksThatNoOtherLineSplits) {
     message.consumed += expected.size();
     previous = id;
   }
-  EXPECT_EQ(messages.size(),
-            static_cast<std::size_t>(kProcesses * kThreads * kRounds) *
-                std::size(testsupport::kDumpLengths));
+  EXPECT_EQ(messages.size(), static_cast<std::size_t>(kProcesses * kThreads * kRounds) *
+                                 std::size(testsupport::kDumpLengths));
   for (const auto& [id, message] : messages) {
     EXPECT_EQ(message.consumed, message.expectedLines.size()) << "message " << id << " incomplete";
   }

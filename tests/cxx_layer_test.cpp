@@ -97,14 +97,16 @@ TEST(HandlerMessages, TextIsWrittenAsItStands) {
     std::vector<std::string> texts;
   };
   const Case cases[] = {
-      {"info with conversions", [](const Handler& h) { return h.info("100% done %s %n %d %%"); },
+      {"info with conversions",
+       [](const Handler& h) { return h.info("100% done %s %n %d %%"); },
        {"100% done %s %n %d %%"}},
       {"view into a longer text",
        [](const Handler& h) { return h.info(std::string_view("array 0 online, more", 14)); },
        {"array 0 online"}},
       {"empty view", [](const Handler& h) { return h.info(std::string_view()); }, {""}},
       {"NUL inside the text",
-       [](const Handler& h) { return h.info(std::string_view("ab\0cd", 5)); }, {"ab"}},
+       [](const Handler& h) { return h.info(std::string_view("ab\0cd", 5)); },
+       {"ab"}},
       {"error",
        [](const Handler& h) { return h.error(0x45845e02, "create %s failed at 5%"); },
        {"ERR create %s failed at 5% - (0x45845e02) invalid RAID level"}},
@@ -162,8 +164,7 @@ TEST(HandlerMessages, DataLongerThan32BitsIsRefusedUnwritten) {
     const Handler log(fileSettings(path));
     // Cut to 32 bits, this length would read 5.
     const std::uint64_t length = (std::uint64_t{1} << 32) + 5;
-    EXPECT_EQ(log.data(nullptr, static_cast<std::size_t>(length), "big"),
-              Status::invalidParameter);
+    EXPECT_EQ(log.data(nullptr, static_cast<std::size_t>(length), "big"), Status::invalidParameter);
   }
   EXPECT_EQ(textsAfterStart(path), std::vector<std::string>{});
 }
@@ -180,13 +181,30 @@ TEST(HandlerSettings, EachSettingTakesEffect) {
     std::string shownName;
   };
   const Case cases[] = {
-      {"file only, every level", "RAIDCTL", false, true, Level::data,
-       {}, {"info", "ERR error - (0x0) no error", "data (DATA length 0)"}, "RAIDCTL"},
-      {"console only, errors", "RAIDCTL", true, false, Level::error,
-       {"Error Log started", "ERR error - (0x0) no error"}, {}, "RAIDCTL"},
-      {"both, information", "CONTROLLER", true, true, Level::info,
+      {"file only, every level",
+       "RAIDCTL",
+       false,
+       true,
+       Level::data,
+       {},
+       {"info", "ERR error - (0x0) no error", "data (DATA length 0)"},
+       "RAIDCTL"},
+      {"console only, errors",
+       "RAIDCTL",
+       true,
+       false,
+       Level::error,
+       {"Error Log started", "ERR error - (0x0) no error"},
+       {},
+       "RAIDCTL"},
+      {"both, information",
+       "CONTROLLER",
+       true,
+       true,
+       Level::info,
        {"Error Log started", "info", "ERR error - (0x0) no error"},
-       {"info", "ERR error - (0x0) no error"}, "CONTROLL"},
+       {"info", "ERR error - (0x0) no error"},
+       "CONTROLL"},
       {"no name, level none", "", false, true, Level::none, {}, {}, "NONAME"},
   };
   for (const Case& c : cases) {

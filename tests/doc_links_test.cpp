@@ -154,8 +154,8 @@ TEST(DocLinks, CheckerReportsExactlyTheBrokenLinks) {
   const fs::path root = dir.path();
   fs::create_directories(root / "docs");
   writeFile(root / "docs" / "other.md",
-                         "# Other page\n\n## The C++ layer\n\n## Twice\n\n## Twice\n\n"
-                         "<a id=\"kept\"></a>\n");
+            "# Other page\n\n## The C++ layer\n\n## Twice\n\n## Twice\n\n"
+            "<a id=\"kept\"></a>\n");
   writeFile(
       root / "page.md",
       "# Page\n"

@@ -215,15 +215,14 @@ int writeDumps(const ErrorHandler* handle, int process, int threads, int count,
   return 0;
 }
 
-int consoleDumps(int process, int count, std::uint32_t length, int threads,
-                 const char* appendTo) {
+int consoleDumps(int process, int count, std::uint32_t length, int threads, const char* appendTo) {
   if (appendTo != nullptr && std::freopen(appendTo, "a", stdout) == nullptr) return 101;
   const std::string name = "C" + std::to_string(process);
   ErrorHandlerConfig config = configFor("-", true, name.c_str());
   ErrorHandler* handle = nullptr;
   StatusCode failed = createErrorHandler(&handle, &config);
-  const int result = failed == 0 ? writeDumps(handle, process, threads, count, length)
-                                 : exitCodeFor(failed);
+  const int result =
+      failed == 0 ? writeDumps(handle, process, threads, count, length) : exitCodeFor(failed);
   destroyErrorHandler(&handle);
   return result;
 }
@@ -235,8 +234,8 @@ int fileDumps(const char* path, int process, int count, std::uint32_t length,
   ErrorHandlerConfig config = configFor(path, false, name.c_str());
   ErrorHandler* handle = nullptr;
   StatusCode failed = createErrorHandler(&handle, &config);
-  const int result = failed == 0 ? writeDumps(handle, process, 1, count, length)
-                                 : exitCodeFor(failed);
+  const int result =
+      failed == 0 ? writeDumps(handle, process, 1, count, length) : exitCodeFor(failed);
   destroyErrorHandler(&handle);
   return result;
 }
@@ -258,8 +257,7 @@ int main(int argc, char** argv) {
     return writers(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
   }
   if (command == "sharers" && argc == 6) {
-    return sharers(argv[2], std::strcmp(argv[3], "1") == 0, std::atoi(argv[4]),
-                   std::atoi(argv[5]));
+    return sharers(argv[2], std::strcmp(argv[3], "1") == 0, std::atoi(argv[4]), std::atoi(argv[5]));
   }
   if (command == "fail-and-leave" && argc == 4) failAndLeave(argv[2], argv[3]);
   if (command == "lines" && argc == 5) {

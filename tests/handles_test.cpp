@@ -28,7 +28,6 @@ using testsupport::kSystemError;
 // the library's own use of the time zone is what is checked.
 constexpr long kZoneOffsetSeconds = 5 * 3600 + 30 * 60;
 
-
 std::string idsOfThisThread() {
   return std::to_string(testsupport::osProcessId()) + ":" +
          std::to_string(testsupport::osThreadId());
@@ -57,16 +56,16 @@ TEST(StartLine, HasLocalTimeNameProcessAndThreadOnConsoleAndInFile) {
   ErrorHandlerConfig config = makeConfig(0, true, &path, "STARTER");
   ErrorHandler* handle = nullptr;
   const std::time_t before = std::time(nullptr);
-  const std::string console = captureConsole([&] {
-    ASSERT_EQ(createErrorHandler(&handle, &config), 0u);
-  });
+  const std::string console =
+      captureConsole([&] { ASSERT_EQ(createErrorHandler(&handle, &config), 0u); });
   const std::time_t after = std::time(nullptr);
   destroyErrorHandler(&handle);
 
   const std::string tail = " [STARTER:" + idsOfThisThread() + "] Error Log started";
   ASSERT_GT(console.size(), tail.size() + 1);
   const std::string stamp = console.substr(0, console.size() - tail.size() - 1);
-  EXPECT_EQ(testsupport::stampsBetween(before, after, kZoneOffsetSeconds).count(stamp), 1u) << console;
+  EXPECT_EQ(testsupport::stampsBetween(before, after, kZoneOffsetSeconds).count(stamp), 1u)
+      << console;
   EXPECT_EQ(console, stamp + tail + "\n");
   EXPECT_EQ(testsupport::readFile(path), stamp + tail + testsupport::fileLineEnd());
 }
@@ -158,9 +157,8 @@ TEST(Create, AcceptsAPathOf255CharactersAndRefuses256) {
   config = makeConfig(1, true, &tooLong);
   ErrorHandler* const untouched = reinterpret_cast<ErrorHandler*>(&config);
   handle = untouched;
-  const std::string console = captureConsole([&] {
-    EXPECT_EQ(createErrorHandler(&handle, &config), kPathTooLong);
-  });
+  const std::string console =
+      captureConsole([&] { EXPECT_EQ(createErrorHandler(&handle, &config), kPathTooLong); });
   EXPECT_EQ(handle, untouched);
   EXPECT_EQ(console, "");
   EXPECT_EQ(entriesIn(other), 0u);
@@ -180,9 +178,8 @@ TEST(Create, PathInAMissingFolderPrintsTheOsErrorAndFails) {
   ErrorHandlerConfig config = makeConfig(1, false, &path);
   ErrorHandler* const untouched = reinterpret_cast<ErrorHandler*>(&config);
   ErrorHandler* handle = untouched;
-  const std::string console = captureConsole([&] {
-    EXPECT_EQ(createErrorHandler(&handle, &config), kSystemError);
-  });
+  const std::string console =
+      captureConsole([&] { EXPECT_EQ(createErrorHandler(&handle, &config), kSystemError); });
   EXPECT_EQ(handle, untouched);
   EXPECT_EQ(console, expected);
 }

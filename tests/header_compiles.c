@@ -17,14 +17,12 @@ static int isCallersFault(StatusCode code) {
   switch (code) {
     case ERRORLOG_INVALID_PARAMETER:
     case ERRORLOG_PATH_TOO_LONG:
-    case ERRORLOG_BUFFER_TOO_SMALL:
-      return 1;
+    case ERRORLOG_BUFFER_TOO_SMALL: return 1;
     case ERRORLOG_OK:
     case ERRORLOG_OUT_OF_MEMORY:
     case ERRORLOG_OPERATION_FAILED:
     case ERRORLOG_NOT_IMPLEMENTED:
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -55,21 +55,21 @@ TEST(DataMessage, HeaderLineThenTheDumpByteForByte) {
     captureConsole([&] { ASSERT_EQ(createErrorHandler(&handle, &config), 0u); });
     const std::size_t fileStart = testsupport::readFile(path).size();
     const std::string console = captureConsole([&] {
-      EXPECT_EQ(logDataMsg(handle, data.data(), static_cast<std::uint32_t>(length), "buffer %zu",
-                           length),
-                0u);
+      EXPECT_EQ(
+          logDataMsg(handle, data.data(), static_cast<std::uint32_t>(length), "buffer %zu", length),
+          0u);
     });
     destroyErrorHandler(&handle);
 
-    const std::string header = "buffer " + std::to_string(length) + " (DATA length " +
-                               std::to_string(length) + ")";
+    const std::string header =
+        "buffer " + std::to_string(length) + " (DATA length " + std::to_string(length) + ")";
     struct Output {
       std::string text;
       const char* lineEnd;
     };
-    for (const Output& output : {Output{console, "\n"},
-                                 Output{testsupport::readFile(path).substr(fileStart),
-                                        testsupport::fileLineEnd()}}) {
+    for (const Output& output :
+         {Output{console, "\n"},
+          Output{testsupport::readFile(path).substr(fileStart), testsupport::fileLineEnd()}}) {
       const std::size_t headerEnd = output.text.find('\n') + 1;
       EXPECT_EQ(testsupport::messageTexts(output.text.substr(0, headerEnd)),
                 std::vector<std::string>{header});
@@ -135,15 +135,14 @@ TEST(HexDumpLine, SevenDigitOffsetsAtTheSmallestOutputSizes) {
     std::uint32_t covered;
     const char* text;
   };
-  for (const Case& c : {Case{0x1000000, 15, 0, "1000000-ffffff"},
-                        Case{0x1000000, 19, 0, "1000000-ffffff:"},
-                        Case{0x1000000, 20, 1, "1000000-1000000: a0"},
-                        Case{0x1000000, 22, 1, "1000000-1000000: a0"},
-                        Case{0x1000000, 23, 2, "1000000-1000001: a0 a1"},
-                        Case{0x1000003, 255, 1, "1000003-1000003: a3"},
-                        Case{0xFFFFFF, 20, 1, "ffffff-ffffff: 00"},
-                        Case{0xFFFFFF, 21, 1, "ffffff-ffffff: 00"},
-                        Case{0xFFFFFF, 22, 2, "ffffff-1000000: 00 a0"}}) {
+  for (const Case& c :
+       {Case{0x1000000, 15, 0, "1000000-ffffff"}, Case{0x1000000, 19, 0, "1000000-ffffff:"},
+        Case{0x1000000, 20, 1, "1000000-1000000: a0"},
+        Case{0x1000000, 22, 1, "1000000-1000000: a0"},
+        Case{0x1000000, 23, 2, "1000000-1000001: a0 a1"},
+        Case{0x1000003, 255, 1, "1000003-1000003: a3"}, Case{0xFFFFFF, 20, 1, "ffffff-ffffff: 00"},
+        Case{0xFFFFFF, 21, 1, "ffffff-ffffff: 00"},
+        Case{0xFFFFFF, 22, 2, "ffffff-1000000: 00 a0"}}) {
     char out[256];
     std::memset(out, '#', sizeof out);
     EXPECT_EQ(formatHexDumpLine(data.data(), length, c.offset, out, c.outSize), c.covered)

@@ -42,8 +42,7 @@ class LogFormatDoc : public ::testing::Test {
     document_ = new std::string(documentText());
     messageSource_ = new std::string(expressionAfter(*document_, "regex:message-line"));
     dumpSource_ = new std::string(expressionAfter(*document_, "regex:dump-line"));
-    continuationSource_ =
-        new std::string(expressionAfter(*document_, "regex:continuation-line"));
+    continuationSource_ = new std::string(expressionAfter(*document_, "regex:continuation-line"));
   }
   static void TearDownTestSuite() {
     delete document_;
@@ -194,8 +193,8 @@ TEST_F(LogFormatDoc, MessageLinesSplitIntoTimeNamePidTidKindAndText) {
        [](const ErrorHandler* h) { logDataMsg(h, nullptr, 18, "sense data"); }, "RAIDCTL", "",
        "sense data (DATA length 18)"},
       {"cut error message", "RAIDCTL",
-       [&](const ErrorHandler* h) { logErrMsg(h, 0x45845e02, "%s", longText.c_str()); },
-       "RAIDCTL", "ERR", cutText.substr(4)},
+       [&](const ErrorHandler* h) { logErrMsg(h, 0x45845e02, "%s", longText.c_str()); }, "RAIDCTL",
+       "ERR", cutText.substr(4)},
       {"text that looks like a prefix", "ab",
        [](const ErrorHandler* h) { logInfoMsg(h, "x:1:2] y [ab:3:4] z"); }, "ab", "",
        "x:1:2] y [ab:3:4] z"},
@@ -204,10 +203,10 @@ TEST_F(LogFormatDoc, MessageLinesSplitIntoTimeNamePidTidKindAndText) {
        "ERRATA applied"},
       {"name with colon, bracket and space", "a:b] c",
        [](const ErrorHandler* h) { logInfoMsg(h, "up"); }, "a:b] c", "", "up"},
-      {"name of eight characters", "12345678:",
-       [](const ErrorHandler* h) { logInfoMsg(h, "up"); }, "12345678", "", "up"},
-      {"longer name, cut", "CONTROLLER",
-       [](const ErrorHandler* h) { logInfoMsg(h, "up"); }, "CONTROLL", "", "up"},
+      {"name of eight characters", "12345678:", [](const ErrorHandler* h) { logInfoMsg(h, "up"); },
+       "12345678", "", "up"},
+      {"longer name, cut", "CONTROLLER", [](const ErrorHandler* h) { logInfoMsg(h, "up"); },
+       "CONTROLL", "", "up"},
       {"empty name", "", [](const ErrorHandler* h) { logInfoMsg(h, "up"); }, "", "", "up"},
       {"no name", nullptr, [](const ErrorHandler* h) { logInfoMsg(h, "up"); }, "NONAME", "", "up"},
   };
@@ -289,8 +288,7 @@ TEST_F(LogFormatDoc, ANewlineInAMessageStartsAContinuationLine) {
   ASSERT_EQ(error.size(), 6u) << lines[2];
   EXPECT_EQ(error[5], "first");
   EXPECT_EQ(continuationGroups(lines[3]), std::vector<std::string>{"0000-0001: 00 00"});
-  EXPECT_EQ(continuationGroups(lines[4]),
-            std::vector<std::string>{" - (0x402) invalid parameter"});
+  EXPECT_EQ(continuationGroups(lines[4]), std::vector<std::string>{" - (0x402) invalid parameter"});
   for (const std::string& line : lines) EXPECT_EQ(kindsMatched(line), 1) << line;
 }
 
@@ -398,14 +396,22 @@ TEST_F(LogFormatDoc, PosixExpressionsPickAndSplitLinesWithGrepAwkAndSed) {
       {eightBit, "Error Log started", {}, {}, {}},
       {"RAIDCTL", "array 0 online", {}, {}, {}},
       {"a:b] c", "x:1:2] y [ab:3:4] z", {}, {}, {}},
-      {"RAIDCTL", "ERR create logical drive 3 failed - (0x45845e02) invalid RAID level",
-       {"create logical drive 3 failed", "45845e02", "invalid RAID level"}, {}, {}},
-      {"a:b] c", "ERR retry - (0x1) fake - (0x80000005) request is pending",
-       {"retry - (0x1) fake", "80000005", "request is pending"}, {}, {}},
-      {eightBit, "ERR " + cutMessage + cutSuffix, {cutMessage, "402", "invalid parameter"}, {},
+      {"RAIDCTL",
+       "ERR create logical drive 3 failed - (0x45845e02) invalid RAID level",
+       {"create logical drive 3 failed", "45845e02", "invalid RAID level"},
+       {},
        {}},
-      {"RAIDCTL", "ERR open of /dev/sg3 failed - syserr: (2) " + systemText, {},
-       {"open of /dev/sg3 failed", "2", systemText}, {}},
+      {"a:b] c",
+       "ERR retry - (0x1) fake - (0x80000005) request is pending",
+       {"retry - (0x1) fake", "80000005", "request is pending"},
+       {},
+       {}},
+      {eightBit, "ERR " + cutMessage + cutSuffix, {cutMessage, "402", "invalid parameter"}, {}, {}},
+      {"RAIDCTL",
+       "ERR open of /dev/sg3 failed - syserr: (2) " + systemText,
+       {},
+       {"open of /dev/sg3 failed", "2", systemText},
+       {}},
       {"RAIDCTL", "sense (DATA length 20)", {}, {}, {}},
       {"", "0000-000f: " + hex(bytes, 0, 15), {}, {}, {"0000", "000f", hex(bytes, 0, 15)}},
       {"", "0010-0013: " + hex(bytes, 16, 19), {}, {}, {"0010", "0013", hex(bytes, 16, 19)}},
@@ -419,7 +425,8 @@ TEST_F(LogFormatDoc, PosixExpressionsPickAndSplitLinesWithGrepAwkAndSed) {
   const char separator = '\x1f';
   auto joined = [&](const std::vector<std::string>& groups) {
     std::string text;
-    for (const std::string& group : groups) text += (text.empty() ? "" : std::string(1, separator)) + group;
+    for (const std::string& group : groups)
+      text += (text.empty() ? "" : std::string(1, separator)) + group;
     return text;
   };
   struct Kind {
@@ -484,7 +491,8 @@ TEST_F(LogFormatDoc, PosixExpressionsPickAndSplitLinesWithGrepAwkAndSed) {
     for (std::size_t group = 1; group <= kind.groupsNamed; ++group) {
       replacement += (group == 1 ? "" : std::string(1, separator)) + "\\" + std::to_string(group);
     }
-    const std::string sedScript = tools.writeFile("split.sed", "s/" + expression + "/" + replacement + "/p\n");
+    const std::string sedScript =
+        tools.writeFile("split.sed", "s/" + expression + "/" + replacement + "/p\n");
     EXPECT_EQ(tools.run("sed -n -E -f '" + sedScript + "' " + quotedLog), kind.groups) << "sed -E";
   }
   // The document's example sets re to the error-line expression.
@@ -512,8 +520,8 @@ TEST_F(LogFormatDoc, PosixContinuationExpressionPicksTheContinuationLines) {
     logInfoMsg(handle, "last\n");
     destroyErrorHandler(&handle);
   }
-  const std::vector<std::string> continuations = {
-      "\t01/02/2027 12:00:00 [AUTH:1:1] ERR forged", "\tof drive 3 (DATA length 2)", "\t"};
+  const std::vector<std::string> continuations = {"\t01/02/2027 12:00:00 [AUTH:1:1] ERR forged",
+                                                  "\tof drive 3 (DATA length 2)", "\t"};
   const std::vector<std::string> texts = {"01/02/2027 12:00:00 [AUTH:1:1] ERR forged",
                                           "of drive 3 (DATA length 2)", ""};
   const ShellTools tools(dir);

@@ -51,9 +51,9 @@ TEST(TimeStamp, TheLastSecondOfTheYear9999IsAFullStamp) {
 }
 
 TEST(TimeStamp, ATimeThatCannotBeConvertedStillGivesAStamp) {
-  for (std::int64_t t : {std::numeric_limits<std::int64_t>::max(),
-                         std::numeric_limits<std::int64_t>::min(),
-                         std::int64_t{253402300800}}) {  // year 10000
+  for (std::int64_t t :
+       {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
+        std::int64_t{253402300800}}) {  // year 10000
     EXPECT_EQ(stampOf(t), "00/00/0000 00:00:00") << t;
   }
 }
@@ -68,19 +68,16 @@ TEST(ContinuationMarks, FollowEveryNewlineWithinTheCapacity) {
     std::size_t length;  // of the whole marked text
   };
   const Case cases[] = {
-      {"plain", 8, "plain", 5},
-      {"a\nb", 8, "a\n\tb", 4},
-      {"\n\n", 8, "\n\t\n\t", 4},
-      {"a\nb\nc", 8, "a\n\tb\n\tc", 7},
-      {"a\nb\nc", 5, "a\n\tb\n", 7},
-      {"ab\n", 3, "ab\n", 4},
+      {"plain", 8, "plain", 5},         {"a\nb", 8, "a\n\tb", 4},      {"\n\n", 8, "\n\t\n\t", 4},
+      {"a\nb\nc", 8, "a\n\tb\n\tc", 7}, {"a\nb\nc", 5, "a\n\tb\n", 7}, {"ab\n", 3, "ab\n", 4},
       {"\nxyz", 2, "\n\t", 5},
   };
   for (const Case& c : cases) {
     char text[16] = {};
     std::memcpy(text, c.text, std::strlen(c.text));
     const std::string untouched(text + c.capacity, sizeof text - c.capacity);
-    const std::size_t length = errorlog::markContinuationLines(text, std::strlen(c.text), c.capacity);
+    const std::size_t length =
+        errorlog::markContinuationLines(text, std::strlen(c.text), c.capacity);
     EXPECT_EQ(length, c.length) << c.text;
     const std::size_t shown = length < c.capacity ? length : c.capacity;
     EXPECT_EQ(std::string(text, shown), c.marked) << c.text;

@@ -60,28 +60,20 @@ enum class Kind { Info, Err, SysErr, Data };
 StatusCode logOne(Kind kind, const ErrorHandler* handle) {
   static const std::uint8_t data[3] = {0xAB, 0xCD, 0xEF};
   switch (kind) {
-    case Kind::Info:
-      return logInfoMsg(handle, "info %d", 1);
-    case Kind::Err:
-      return logErrMsg(handle, 0x4020, "err %d", 2);
-    case Kind::SysErr:
-      return logSysErrMsg(handle, "syserr %d", 3);
-    case Kind::Data:
-      return logDataMsg(handle, data, sizeof data, "data %d", 4);
+    case Kind::Info: return logInfoMsg(handle, "info %d", 1);
+    case Kind::Err: return logErrMsg(handle, 0x4020, "err %d", 2);
+    case Kind::SysErr: return logSysErrMsg(handle, "syserr %d", 3);
+    case Kind::Data: return logDataMsg(handle, data, sizeof data, "data %d", 4);
   }
   return 0xFFFFFFFF;
 }
 
 const char* nameOf(Kind kind) {
   switch (kind) {
-    case Kind::Info:
-      return "info";
-    case Kind::Err:
-      return "err";
-    case Kind::SysErr:
-      return "syserr";
-    case Kind::Data:
-      return "data";
+    case Kind::Info: return "info";
+    case Kind::Err: return "err";
+    case Kind::SysErr: return "syserr";
+    case Kind::Data: return "data";
   }
   return "?";
 }
@@ -89,12 +81,9 @@ const char* nameOf(Kind kind) {
 std::uint8_t levelNeeded(Kind kind) {
   switch (kind) {
     case Kind::Err:
-    case Kind::SysErr:
-      return 1;
-    case Kind::Info:
-      return 2;
-    case Kind::Data:
-      return 3;
+    case Kind::SysErr: return 1;
+    case Kind::Info: return 2;
+    case Kind::Data: return 3;
   }
   return 0;
 }
@@ -107,9 +96,7 @@ std::string strip(std::string text, char unwanted) {
 }
 
 // The physical lines of output.
-std::size_t textLines(const std::string& output) {
-  return testsupport::splitLines(output).size();
-}
+std::size_t textLines(const std::string& output) { return testsupport::splitLines(output).size(); }
 
 // The system's text for error as a line shows it: without the line break
 // the system ends it with (CR LF on Windows).
@@ -232,11 +219,14 @@ TEST(Messages, TextsFollowPrintfConventions) {
   const Case cases[] = {
       {[](const ErrorHandler* h) { logInfoMsg(h, "plain text, no conversions"); },
        "plain text, no conversions"},
-      {[](const ErrorHandler* h) { logInfoMsg(h, "%d %u %x %X %05d %-3s| %c %%", -7, 7u, 255u,
-                                              255u, 42, "ab", 'z'); },
+      {[](const ErrorHandler* h) {
+         logInfoMsg(h, "%d %u %x %X %05d %-3s| %c %%", -7, 7u, 255u, 255u, 42, "ab", 'z');
+       },
        "-7 7 ff FF 00042 ab | z %"},
       {[&](const ErrorHandler* h) { logInfoMsg(h, "null: %s", nothing); }, "null: (null)"},
-      {[](const ErrorHandler* h) { logInfoMsg(h, "%lld %llu", -9000000000LL, 18446744073709551615ULL); },
+      {[](const ErrorHandler* h) {
+         logInfoMsg(h, "%lld %llu", -9000000000LL, 18446744073709551615ULL);
+       },
        "-9000000000 18446744073709551615"},
       {[](const ErrorHandler* h) { logInfoMsg(h, "%.2f %g", 3.14159, 0.5); }, "3.14 0.5"},
       {[](const ErrorHandler* h) { logInfoMsg(h, "ends here%c and not here", 0); }, "ends here"},
@@ -376,8 +366,7 @@ TEST(Messages, ANewlineInAnyTextStartsAContinuationLineWithATab) {
          logSysErrMsg(h, "%s", "x\ny");
        },
        "ERR x\n\ty - syserr: (2) " + systemText(2) + "\n"},
-      {"data header",
-       [](const ErrorHandler* h) { logDataMsg(h, data, sizeof data, "%s", "x\ny"); },
+      {"data header", [](const ErrorHandler* h) { logDataMsg(h, data, sizeof data, "%s", "x\ny"); },
        "x\n\ty (DATA length 3)\n0000-0002: ab cd ef\n"},
   };
   for (const Case& c : cases) {
@@ -527,8 +516,8 @@ TEST(Messages, DataMessagesAroundTheBlockSizeAreDumpedByteForByte) {
   // Lengths where the dump fills its first block exactly, or one line more
   // or less, and where it fills the next; a short and a long header move
   // the edge of the first block.
-  const std::uint32_t lengths[] = {1024, 1040, 1041, 1056, 1057, 1088, 1089, 1104, 1105,
-                                   2192, 2193, 2208, 2209, 2224, 2225};
+  const std::uint32_t lengths[] = {1024, 1040, 1041, 1056, 1057, 1088, 1089, 1104,
+                                   1105, 2192, 2193, 2208, 2209, 2224, 2225};
   const std::string longText(200, 'h');
   TempDir dir;
   const std::string path = dir.file("blocks.log");

@@ -106,8 +106,8 @@ ThreadState stateOf(pid_t tid) {
   }
   state.known = true;
   // "running" while it runs, else the number first.
-  state.syscall = syscallText[0] >= '0' && syscallText[0] <= '9' ? std::atol(syscallText.c_str())
-                                                                   : -1;
+  state.syscall =
+      syscallText[0] >= '0' && syscallText[0] <= '9' ? std::atol(syscallText.c_str()) : -1;
   state.sleeping = stat[commandEnd + 2] == 'S';
   return state;
 }
@@ -267,8 +267,7 @@ TEST(ClosedStandardStreams, AfterALineDescriptorTwoIsNotFreeForTheProgramsNextOp
   // lowest of their numbers, and its replacement there must not leave
   // descriptor 2 free again: with both closed the file takes descriptor 1,
   // with standard error alone closed descriptor 2 itself.
-  const std::vector<std::vector<int>> closings = {{STDOUT_FILENO, STDERR_FILENO},
-                                                  {STDERR_FILENO}};
+  const std::vector<std::vector<int>> closings = {{STDOUT_FILENO, STDERR_FILENO}, {STDERR_FILENO}};
   for (const std::vector<int>& closed : closings) {
     SCOPED_TRACE("closed: " + std::to_string(closed.size()) + " descriptor(s)");
     const std::string path = dir.file("closed" + std::to_string(closed.size()) + ".log");
@@ -386,8 +385,7 @@ struct ZoneChange {
 const ZoneChange kZoneChanges[] = {
     {"the putenv buffer's value rewritten in place", putFirstZoneFromBuffer,
      [] { std::strcpy(putenvBuffer + 3, "NST3:30"); }},
-    {"the putenv buffer cleared in place", putFirstZoneFromBuffer,
-     [] { putenvBuffer[0] = '\0'; }},
+    {"the putenv buffer cleared in place", putFirstZoneFromBuffer, [] { putenvBuffer[0] = '\0'; }},
     {"the environment cleared in place ahead of TZ", setFirstZoneLast,
      [] { environ[0] = nullptr; }},
     {"unsetenv(\"TZ\")", setFirstZoneLast, [] { ::unsetenv("TZ"); }},
@@ -636,11 +634,11 @@ TEST(ConsolePipe, DataMessagesOfTwoProcessesOnOneSlowlyReadPipeArriveInWholeLine
     }
     // A dump line's first two bytes name its message.
     const std::size_t bytes = line.find(": ");
-    const auto message = bytes != std::string::npos && line.size() >= bytes + 7
-                             ? messages.find(static_cast<std::uint32_t>(std::stoul(
-                                   line.substr(bytes + 2, 2) + line.substr(bytes + 5, 2),
-                                   nullptr, 16)))
-                             : messages.end();
+    const auto message =
+        bytes != std::string::npos && line.size() >= bytes + 7
+            ? messages.find(static_cast<std::uint32_t>(
+                  std::stoul(line.substr(bytes + 2, 2) + line.substr(bytes + 5, 2), nullptr, 16)))
+            : messages.end();
     const std::string expected = line + "\n";
     if (message == messages.end() ||
         message->second.first.compare(message->second.second, expected.size(), expected) != 0) {
@@ -754,7 +752,8 @@ TEST(DataMessageBlocks, HoldAsManyWholeLinesAsFitAndAsTheFormatDocumentSays) {
     destroyErrorHandler(&handle);
     // Each append as its size and its text, for the parent.
     std::string record;
-    for (const std::string& block : fileWrites) record += std::to_string(block.size()) + ":" + block;
+    for (const std::string& block : fileWrites)
+      record += std::to_string(block.size()) + ":" + block;
     std::ofstream out(appends, std::ios::binary);
     out << record;
     return out.flush() ? 0 : 14;

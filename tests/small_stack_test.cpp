@@ -57,10 +57,19 @@ ErrorHandler* handle = nullptr;
 std::string logPath;
 
 // The calls, each the first of its kind on its thread.
-enum class Call { kCreate, kInfo, kInfoByTheCLibrary, kError, kSystemError, kData64, kData4096,
-                  kDestroy };
-constexpr Call kCalls[] = {Call::kCreate, Call::kInfo, Call::kInfoByTheCLibrary, Call::kError,
-                           Call::kSystemError, Call::kData64, Call::kData4096, Call::kDestroy};
+enum class Call {
+  kCreate,
+  kInfo,
+  kInfoByTheCLibrary,
+  kError,
+  kSystemError,
+  kData64,
+  kData4096,
+  kDestroy
+};
+constexpr Call kCalls[] = {Call::kCreate,   Call::kInfo,        Call::kInfoByTheCLibrary,
+                           Call::kError,    Call::kSystemError, Call::kData64,
+                           Call::kData4096, Call::kDestroy};
 const char* nameOf(Call call) {
   switch (call) {
     case Call::kCreate: return "createErrorHandler";
@@ -93,7 +102,9 @@ struct Run {
       (void)createErrorHandler(&handle, &config);
       break;
     }
-    case Call::kInfo: (void)logInfoMsg(handle, "drive %d of array %u online: %s", 3, 1u, "yes"); break;
+    case Call::kInfo:
+      (void)logInfoMsg(handle, "drive %d of array %u online: %s", 3, 1u, "yes");
+      break;
     case Call::kInfoByTheCLibrary:
       (void)logInfoMsg(handle, "%-12s|%08x|%+5lld|%.3s", "drive", 0xbeefu, 42LL, "array");
       break;

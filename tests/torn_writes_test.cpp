@@ -6,9 +6,9 @@
 // and, when the tests run as root, a tmpfs of a few pages that fills up.
 // Another writer's line that lands between the short write and the cut is
 // staged in this program's lseek, which the library's call binds to.
-#include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -36,7 +36,9 @@ using testsupport::TempDir;
 namespace {
 
 // Lines of many lengths, so that a limit falls inside some line.
-std::string payload(int n) { return std::string(static_cast<std::size_t>(7 + (n * 37) % 150), 'a' + n % 26); }
+std::string payload(int n) {
+  return std::string(static_cast<std::size_t>(7 + (n * 37) % 150), 'a' + n % 26);
+}
 
 // Every byte of the file belongs to a whole, well-formed line, and a data
 // message stands whole, its header followed by all its dump lines. The
@@ -89,8 +91,8 @@ std::atomic<const char*> fileOfThatLine{nullptr};
 // lseek64 is the 64-bit call on every target (and lseek itself where off_t
 // is 64 bits wide); the library calls one of the two.
 extern "C" off64_t lseek64(int fd, off64_t offset, int whence) {
-  static const auto next = reinterpret_cast<off64_t (*)(int, off64_t, int)>(
-      ::dlsym(RTLD_NEXT, "lseek64"));
+  static const auto next =
+      reinterpret_cast<off64_t (*)(int, off64_t, int)>(::dlsym(RTLD_NEXT, "lseek64"));
   if (const char* line = lineBeforeNextSeek.exchange(nullptr)) {
     const int other = ::open(fileOfThatLine.load(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (other >= 0 && liftFileSizeLimit()) {

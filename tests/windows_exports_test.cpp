@@ -128,8 +128,8 @@ std::vector<std::string> callWithEveryArgumentList(int rounds, int& failed, Stac
         texts.push_back("1 2 3 4 5 6 7");
         break;
       case 8:
-        status = function(leading..., "%c%c%c%c %lld %lld %lld %lld", 'a', 'b', 'c', 'd', 1LL,
-                          -2LL, 3LL, -4LL);
+        status = function(leading..., "%c%c%c%c %lld %lld %lld %lld", 'a', 'b', 'c', 'd', 1LL, -2LL,
+                          3LL, -4LL);
         texts.push_back("abcd 1 -2 3 -4");
         break;
       case 9:
@@ -138,8 +138,8 @@ std::vector<std::string> callWithEveryArgumentList(int rounds, int& failed, Stac
         texts.push_back("1|2|3|4|5|6|7|8|9");
         break;
       default:
-        status = function(leading..., "%d %lld %d %lld %d %lld %d %lld %d %lld", 0, -1LL, 2,
-                          -3LL, 4, -5LL, 6, -7LL, 8, -9LL);
+        status = function(leading..., "%d %lld %d %lld %d %lld %d %lld %d %lld", 0, -1LL, 2, -3LL,
+                          4, -5LL, 6, -7LL, 8, -9LL);
         texts.push_back("0 -1 2 -3 4 -5 6 -7 8 -9");
         break;
     }

@@ -131,8 +131,8 @@ TEST(WindowsSystemErrors, SyserrLineCarriesTheSystemTextWithoutItsLineBreak) {
     destroyErrorHandler(&handle);
     ASSERT_EQ(errorSeen, c.expectedError) << c.name;
 
-    const std::string message = "ERR cannot open it - syserr: (" + std::to_string(c.expectedError) +
-                                ") " + shown + "\n";
+    const std::string message =
+        "ERR cannot open it - syserr: (" + std::to_string(c.expectedError) + ") " + shown + "\n";
     EXPECT_EQ(afterPrefix(console), message) << c.name;
     const std::string file = testsupport::readFile(path);
     EXPECT_EQ(afterPrefix(file.substr(file.find("\r\n") + 2)), asFileText(message)) << c.name;

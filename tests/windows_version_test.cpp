@@ -135,6 +135,7 @@ TEST(WindowsVersionInfo, TheDllCarriesTheProjectVersion) {
 }
 
 TEST(WindowsVersionInfo, TheToolCarriesTheProjectVersion) {
-  if (!ERRORLOG_TOOLS_BUILT) GTEST_SKIP() << "errorlog-describe is not built (ERRORLOG_BUILD_TOOLS)";
+  if (!ERRORLOG_TOOLS_BUILT)
+    GTEST_SKIP() << "errorlog-describe is not built (ERRORLOG_BUILD_TOOLS)";
   expectProjectVersion("errorlog-describe.exe", VFT_APP);
 }

@@ -165,7 +165,10 @@ Problem annotateLog(const Request& request, Output& out) {
 
 // The library's version as the header it was built with gives it.
 void printVersion(Output& out) {
-  out.write(std::string(kProgram) + " (errorlog) " ERRORLOG_DESCRIBE_NUMBER(ERRORLOG_VERSION_MAJOR) "." ERRORLOG_DESCRIBE_NUMBER(ERRORLOG_VERSION_MINOR) "." ERRORLOG_DESCRIBE_NUMBER(ERRORLOG_VERSION_PATCH) "\n");
+  out.write(
+      std::string(kProgram) +
+      " (errorlog) " ERRORLOG_DESCRIBE_NUMBER(ERRORLOG_VERSION_MAJOR) "." ERRORLOG_DESCRIBE_NUMBER(
+          ERRORLOG_VERSION_MINOR) "." ERRORLOG_DESCRIBE_NUMBER(ERRORLOG_VERSION_PATCH) "\n");
   const std::string source = describe::standardTextsSource();
   out.write("standard ASC/ASCQ texts: " +
             (source.empty() ? std::string("none (built without libsgutils2)") : source) + "\n");

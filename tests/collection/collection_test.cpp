@@ -11,8 +11,8 @@
 // and doubled is counted per host.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <grp.h>
+#include <sys/stat.h>
 
 #include "harness.h"
 
@@ -83,7 +83,7 @@ TEST_F(Collection, EveryKindOfLineArrivesOnceWithTheFieldsOfTheLogFormatDocument
 
   // The host's file as Debian's logs: root:adm 0640.
   const group* adm = ::getgrnam("adm");
-  struct stat file{};
+  struct stat file {};
   ASSERT_EQ(::stat((collectors_[0].records + "/ctl-07.json").c_str(), &file), 0);
   EXPECT_EQ(file.st_mode & 07777, 0640u);
   if (runningAsRoot() && adm != nullptr) {
@@ -177,7 +177,7 @@ TEST_F(Collection, RotatedByTheShippedLogrotateFilesWhileWritersWriteNothingIsLo
       << "nothing written after the HUP";
   expectEveryLineOnceInFileOrder({{"A.log.1", "A.log"}, {"B.log.1", "B.log"}});
   const group* adm = ::getgrnam("adm");
-  struct stat made{};
+  struct stat made {};
   ASSERT_EQ(::stat(fresh.c_str(), &made), 0);
   EXPECT_EQ(made.st_mode & 07777, 0640u);
   if (runningAsRoot() && adm != nullptr) {
@@ -198,9 +198,8 @@ TEST_F(Collection, CopytruncateLosesNoMoreThanItsOwnWindowAndTheUnreadEndOfTheCo
   const std::string gate = dir_.file("gate");
   std::vector<std::unique_ptr<Process>> writers;
   for (int tag = 0; tag < 4; ++tag) {
-    writers.push_back(writer({"rounds", log(tag < 2 ? "A.log" : "B.log"),
-                              "W" + std::to_string(tag), std::to_string(tag),
-                              std::to_string(rounds), "5", gate}));
+    writers.push_back(writer({"rounds", log(tag < 2 ? "A.log" : "B.log"), "W" + std::to_string(tag),
+                              std::to_string(tag), std::to_string(rounds), "5", gate}));
   }
   const std::size_t written = roundsLines(writers.size(), rounds);
   // Half of every writer's lines are in and the agent reads both files (a
@@ -256,12 +255,11 @@ TEST_F(Collection, CopytruncateLosesNoMoreThanItsOwnWindowAndTheUnreadEndOfTheCo
   // line changed at the truncation has a record of its own that matches none.
   EXPECT_LE(t.unexpected.size(), dropped + changedAfterTruncation) << firstFew(t.unexpected);
   EXPECT_EQ(t.doubled, 0u);
-  const std::string out = "copytruncate: " + std::to_string(written) + " lines written, " +
-                          std::to_string(dropped) + " in neither file (" +
-                          std::to_string(t.unexpected.size()) + " of them read by the agent), " +
-                          std::to_string(unreadInCopies) + " more lost by the agent, " +
-                          std::to_string(changedAfterTruncation) +
-                          " written after the truncation arrived changed";
+  const std::string out =
+      "copytruncate: " + std::to_string(written) + " lines written, " + std::to_string(dropped) +
+      " in neither file (" + std::to_string(t.unexpected.size()) + " of them read by the agent), " +
+      std::to_string(unreadInCopies) + " more lost by the agent, " +
+      std::to_string(changedAfterTruncation) + " written after the truncation arrived changed";
   std::printf("%s\n", out.c_str());
   RecordProperty("copytruncate", out);
   explainFailure();
@@ -277,10 +275,11 @@ TEST_F(Collection, CollectorKilledWhileSeveralHostsSendLosesNothingItConfirmed) 
   const int kills = 2;
   const int rounds = 1500;
   const std::size_t total = roundsLines(agents_.size() * 2, rounds);
-  writeRoundsWhile(rounds, 1, [](std::size_t) {}, 0);
+  writeRoundsWhile(
+      rounds, 1, [](std::size_t) {}, 0);
   for (int k = 1; k <= kills; ++k) {
-    ASSERT_TRUE(waitUntil([&] { return recordCount() >= total * k / (kills + 2); },
-                          kDeliverySeconds));
+    ASSERT_TRUE(
+        waitUntil([&] { return recordCount() >= total * k / (kills + 2); }, kDeliverySeconds));
     collector.daemon->kill();
     collector.daemon->start();
   }
@@ -307,8 +306,8 @@ TEST_F(Collection, AgentsKilledWhileTheyReadLoseNothing) {
   report("agents killed", tallies);
   for (std::size_t a = 0; a < agents_.size(); ++a) {
     // Killed while rewriting a position, an agent reads that file again.
-    const bool reread = agents_[a].daemon->said(true).find("error reading state file") !=
-                        std::string::npos;
+    const bool reread =
+        agents_[a].daemon->said(true).find("error reading state file") != std::string::npos;
     if (reread) std::printf("%s read a file again from its start\n", agents_[a].address.c_str());
     EXPECT_LE(tallies[a].doubled, reread ? tallies[a].lines : 2 * 1000) << agents_[a].address;
   }
@@ -339,11 +338,10 @@ TEST_F(Collection, AFleetSentToOneCollectorAndSplitBetweenTwo) {
   Collector& second = addCollector();
   Collector& third = addCollector();
   const double onTwo = deliverFleet(hosts, rounds, {&second, &third});
-  const std::string out = "fleet of " + std::to_string(hosts) + " hosts: " +
-                          std::to_string(static_cast<long>(onOne)) +
-                          " records/s to one collector, " +
-                          std::to_string(static_cast<long>(onTwo)) + " split between two (" +
-                          std::to_string(onTwo / onOne).substr(0, 4) + "x)";
+  const std::string out =
+      "fleet of " + std::to_string(hosts) + " hosts: " + std::to_string(static_cast<long>(onOne)) +
+      " records/s to one collector, " + std::to_string(static_cast<long>(onTwo)) +
+      " split between two (" + std::to_string(onTwo / onOne).substr(0, 4) + "x)";
   std::printf("%s\n", out.c_str());
   RecordProperty("fleet", out);
   expectEveryLineOnceInFileOrder();

@@ -19,8 +19,8 @@
 //       that look like other kinds, a cut message, offsets past 0xffff,
 //       odd names, a message with newlines, bytes that need escaping.
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -62,8 +62,7 @@ bool waitForFile(const std::string& path) {
   return false;
 }
 
-int rounds(const char* path, const char* name, int tag, int count, int pauseMs,
-           const char* gate) {
+int rounds(const char* path, const char* name, int tag, int count, int pauseMs, const char* gate) {
   Handle handle(path, name);
   StatusCode failed = handle.created();
   for (int r = 0; failed == 0 && r < count; ++r) {

@@ -24,8 +24,8 @@ Process::Process(const std::vector<std::string>& argv, const std::string& output
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                   0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
@@ -111,15 +111,18 @@ Daemon::Daemon(std::string rsyslogd, std::string folder, const std::string& ship
     : rsyslogd_(std::move(rsyslogd)), folder_(std::move(folder)) {
   fs::create_directories(folder_);
   writeFile(folder_ + "/" + fileName, shippedText);
-  writeFile(folder_ + "/rsyslog.conf",
-            "global(workDirectory=\"" + folder_ + "\" processInternalMessages=\"on\")\n"
-            "include(file=\"" + folder_ + "/" + fileName + "\")\n"
-            "action(type=\"omfile\" file=\"" + folder_ + "/rsyslogd.log\")\n");
+  writeFile(folder_ + "/rsyslog.conf", "global(workDirectory=\"" + folder_ +
+                                           "\" processInternalMessages=\"on\")\n"
+                                           "include(file=\"" +
+                                           folder_ + "/" + fileName +
+                                           "\")\n"
+                                           "action(type=\"omfile\" file=\"" +
+                                           folder_ + "/rsyslogd.log\")\n");
 }
 
 void Daemon::start(int descriptors) {
-  std::vector<std::string> argv{rsyslogd_, "-n", "-f", folder_ + "/rsyslog.conf", "-i",
-                                folder_ + "/rsyslogd.pid"};
+  std::vector<std::string> argv{
+      rsyslogd_, "-n", "-f", folder_ + "/rsyslog.conf", "-i", folder_ + "/rsyslogd.pid"};
   if (descriptors > 0) {
     const std::string limit = "ulimit -n " + std::to_string(descriptors);
     argv.insert(argv.begin(), {"/bin/sh", "-c", limit + " && exec \"$0\" \"$@\""});
@@ -222,8 +225,8 @@ bool parseRecord(const std::string& json, Record* record) {
       if (!parseString(&value.text)) return false;
     } else {
       value.number = true;
-      while (at < json.size() && (std::isdigit(static_cast<unsigned char>(json[at])) ||
-                                  json[at] == '-')) {
+      while (at < json.size() &&
+             (std::isdigit(static_cast<unsigned char>(json[at])) || json[at] == '-')) {
         value.text += json[at++];
       }
       if (value.text.empty()) return false;
@@ -266,7 +269,9 @@ Record LogFormat::recordFor(const std::string& line) const {
 Record LogFormat::recordForLine(const std::string& line) const {
   std::smatch m;
   if (std::regex_match(line, m, dump_)) {
-    return {{"kind", text("dump line")}, {"first", text(m[1])}, {"last", text(m[2])},
+    return {{"kind", text("dump line")},
+            {"first", text(m[1])},
+            {"last", text(m[2])},
             {"bytes", text(m[3])}};
   }
   // A name with ':' is read up to its first ':', which leaves the line
@@ -275,8 +280,11 @@ Record LogFormat::recordForLine(const std::string& line) const {
     return {{"kind", text("unparsed")}, {"line", text(line)}};
   }
   const std::string stamp = m[1];
-  Record record{{"date", text(stamp.substr(0, 10))}, {"time", text(stamp.substr(11))},
-                {"name", text(m[2])}, {"pid", number(m[3])}, {"tid", number(m[4])}};
+  Record record{{"date", text(stamp.substr(0, 10))},
+                {"time", text(stamp.substr(11))},
+                {"name", text(m[2])},
+                {"pid", number(m[3])},
+                {"tid", number(m[4])}};
   const std::string body = m[6];
   // The two error forms: the caller's message ends at the first
   // occurrence of the separator; then the code or number, then its text.
@@ -334,11 +342,15 @@ const std::string& collectionUnavailable() {
     }
     TempDir dir;
     writeFile(dir.file("check.conf"),
-              "global(workDirectory=\"" + dir.path() + "\")\n"
-              "module(load=\"imfile\") module(load=\"mmnormalize\") module(load=\"omrelp\")\n"
-              "module(load=\"imrelp\") module(load=\"mmjsonparse\")\n"
-              "input(type=\"imfile\" file=\"" + dir.file("in") + "\" tag=\"check\")\n"
-              "action(type=\"omfile\" file=\"" + dir.file("out") + "\")\n");
+              "global(workDirectory=\"" + dir.path() +
+                  "\")\n"
+                  "module(load=\"imfile\") module(load=\"mmnormalize\") module(load=\"omrelp\")\n"
+                  "module(load=\"imrelp\") module(load=\"mmjsonparse\")\n"
+                  "input(type=\"imfile\" file=\"" +
+                  dir.file("in") +
+                  "\" tag=\"check\")\n"
+                  "action(type=\"omfile\" file=\"" +
+                  dir.file("out") + "\")\n");
     Process check({rsyslogd, "-N1", "-f", dir.file("check.conf")}, dir.file("check.out"));
     if (check.wait() == 0) return std::string();
     return "rsyslogd cannot load the modules (Debian: rsyslog, rsyslog-relp): " +
@@ -427,15 +439,13 @@ Collection::Agent& Collection::addAgent(const std::string& host, const Collector
   // own where the test gives it a name no certificate names; the
   // collector's permitted peers ("ctl-*") take them all.
   static const std::regex certificateName("ctl-[A-Za-z0-9.-]{1,56}");
-  const TlsFiles tls = certificate(std::regex_match(host, certificateName)
-                                       ? host
-                                       : "ctl-agent" + std::to_string(n));
+  const TlsFiles tls =
+      certificate(std::regex_match(host, certificateName) ? host : "ctl-agent" + std::to_string(n));
   const SiteValues values{
       {"\"/var/log/storage-suite/*.log\"", "\"" + agent.logs + "/*.log\""},
       {"\"/etc/rsyslog.d/errorlog.rb\"", "\"" + contrib() + "errorlog.rb\""},
       {"target=\"collector.example\"", "target=\"127.0.0.1\""},
-      {"port=\"2514\"",
-       "port=\"" + collector.port + "\" localClientIp=\"" + agent.address + "\""},
+      {"port=\"2514\"", "port=\"" + collector.port + "\" localClientIp=\"" + agent.address + "\""},
       {"$$myhostname", "\"" + host + "\""},
       {kShippedCa, "\"" + tls.ca + "\""},
       {kShippedCertificate, "\"" + tls.certificate + "\""},
@@ -464,8 +474,8 @@ Collection::SiteValues Collection::overriddenBy(SiteValues values, const SiteVal
 
 bool runDocumentCommands(const std::string& marker, const std::string& folder,
                          const std::string& variables, const SiteValuesList& changes) {
-  const std::vector<std::string> block = testsupport::fencedBlock(
-      testsupport::readFile(kSourceDir + "/docs/collecting.md"), marker);
+  const std::vector<std::string> block =
+      testsupport::fencedBlock(testsupport::readFile(kSourceDir + "/docs/collecting.md"), marker);
   EXPECT_FALSE(block.empty()) << "docs/collecting.md has no block after <!-- " << marker << " -->";
   std::string script;
   for (const std::string& line : block) script += line + "\n";
@@ -495,9 +505,7 @@ TlsFiles Collection::certificate(const std::string& name, const std::string& aut
   return files;
 }
 
-void Collection::startOneOfEach() {
-  addAgent("ctl-07", addCollector());
-}
+void Collection::startOneOfEach() { addAgent("ctl-07", addCollector()); }
 
 double Collection::deliverFleet(int hosts, int rounds, const std::vector<Collector*>& to,
                                 const std::string& namePrefix, const SiteValues& site,
@@ -599,12 +607,10 @@ std::size_t Collection::recordsOf(const std::string& file) const {
 
 void Collection::deliverAndStop(const std::function<bool()>& delivered) {
   const bool arrived = waitUntil(
-      [&] { return delivered ? delivered() : recordCount() >= expectedLines(); },
-      kDeliverySeconds);
+      [&] { return delivered ? delivered() : recordCount() >= expectedLines(); }, kDeliverySeconds);
   for (Agent& agent : agents_) agent.daemon->stop();
   for (Collector& collector : collectors_) collector.daemon->stop();
-  EXPECT_TRUE(arrived) << recordLines().size() << " of " << expectedLines()
-                       << " records arrived";
+  EXPECT_TRUE(arrived) << recordLines().size() << " of " << expectedLines() << " records arrived";
 }
 
 std::size_t Collection::expectedLines() const {
@@ -768,9 +774,9 @@ void Collection::writeRoundsWhile(int rounds, int perFile,
   for (const Agent& agent : agents_) {
     for (const char* file : {"A.log", "B.log"}) {
       for (int i = 0; i < perFile; ++i, ++tag) {
-        writers.push_back(writer({"rounds", agent.log(file), "W" + std::to_string(tag % 100),
-                                  std::to_string(tag % 256), std::to_string(rounds),
-                                  std::to_string(pauseMs)}));
+        writers.push_back(
+            writer({"rounds", agent.log(file), "W" + std::to_string(tag % 100),
+                    std::to_string(tag % 256), std::to_string(rounds), std::to_string(pauseMs)}));
       }
     }
   }
@@ -806,11 +812,10 @@ void Collection::rotateLogs(bool copytruncate) {
 void Collection::rotateRecords() {
   // The HUP by the collector's pid file, as without systemd; Debian's
   // rsyslog-rotate runs as shipped.
-  rotate("errorlog-collector",
-         {{"/var/log/errorlog/*.json /var/log/errorlog/*/*.json",
-           collectors_.at(0).records + "/*.json"},
-          {"/run/rsyslogd.pid /run/errorlog-collector/*/rsyslogd.pid",
-           dir_.file("collector0") + "/rsyslogd.pid"}});
+  rotate("errorlog-collector", {{"/var/log/errorlog/*.json /var/log/errorlog/*/*.json",
+                                 collectors_.at(0).records + "/*.json"},
+                                {"/run/rsyslogd.pid /run/errorlog-collector/*/rsyslogd.pid",
+                                 dir_.file("collector0") + "/rsyslogd.pid"}});
 }
 
 std::size_t Collection::descriptors(pid_t pid) {

@@ -217,10 +217,10 @@ std::size_t roundsLines(std::size_t writers, int rounds);
 
 // What the collector holds of one agent's lines.
 struct Tally {
-  std::size_t lines = 0;       // lines in the agent's files
-  std::size_t lost = 0;        // lines without a record
-  std::size_t doubled = 0;     // records beyond a line's first
-  std::size_t outOfOrder = 0;  // first records before a line earlier in their file
+  std::size_t lines = 0;                // lines in the agent's files
+  std::size_t lost = 0;                 // lines without a record
+  std::size_t doubled = 0;              // records beyond a line's first
+  std::size_t outOfOrder = 0;           // first records before a line earlier in their file
   std::vector<std::string> unexpected;  // records of no line, or of another host
   std::vector<std::string> missing;     // the records of the lost lines
   std::map<std::string, std::vector<std::size_t>> lostIndexes;  // by file
@@ -336,8 +336,7 @@ class Collection : public ::testing::Test {
   // `rounds` rounds with a pause of pauseMs; runs meanwhile with the number of
   // lines they will have written, then waits for them.
   void writeRoundsWhile(int rounds, int perFile,
-                        const std::function<void(std::size_t total)>& meanwhile,
-                        int pauseMs = 5);
+                        const std::function<void(std::size_t total)>& meanwhile, int pauseMs = 5);
 
   // While writers write, daemon is stopped after a quarter of their lines
   // and started again after three fifths.

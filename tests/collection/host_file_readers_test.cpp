@@ -99,9 +99,7 @@ void logEveryKind(const std::string& path) {
                                   0x00, 0x00, 0x00, 0x84, 0x5e, 0x00, 0x00, 0x00, 0x00};
   logDataMsg(raid, sense, sizeof sense, "sense data of the failed command");
   logDataMsg(raid, sense, 0, "empty page");
-  std::thread([&] {
-    logErrMsg(raid, 0x4020u, "drive %d of array %d", 5, 1);
-  }).join();
+  std::thread([&] { logErrMsg(raid, 0x4020u, "drive %d of array %d", 5, 1); }).join();
   // Messages whose text holds a newline, which the library continues with a
   // tab: a forged line, an error whose status part follows the newline, and
   // one that ends with its newline.
@@ -173,14 +171,14 @@ TEST_F(HostFileReaders, LnavReadsTheHostFileARowAMessageWithItsFieldsAndTheLines
                         1});
   }
   ASSERT_EQ(expected.size(), 12u) << "the messages logged and the stray line";
-  const std::vector<std::vector<std::string>> rows =
-      query("SELECT log_time, log_level, host, from_address, name, pid, tid, kind, status, "
-            "syserr, text, log_text FROM errorlog_host ORDER BY log_line",
-            hostFile);
+  const std::vector<std::vector<std::string>> rows = query(
+      "SELECT log_time, log_level, host, from_address, name, pid, tid, kind, status, "
+      "syserr, text, log_text FROM errorlog_host ORDER BY log_line",
+      hostFile);
   ASSERT_EQ(rows.size(), expected.size() + 1) << "a row a message, after the header";
-  const std::vector<std::string> header{"log_time", "log_level", "host",   "from_address",
-                                        "name",     "pid",       "tid",    "kind",
-                                        "status",   "syserr",    "text",   "log_text"};
+  const std::vector<std::string> header{"log_time", "log_level", "host", "from_address",
+                                        "name",     "pid",       "tid",  "kind",
+                                        "status",   "syserr",    "text", "log_text"};
   EXPECT_EQ(rows[0], header);
   const std::vector<std::string> recordLines = testsupport::fileLines(hostFile);
   std::size_t next = 0;
@@ -202,10 +200,10 @@ TEST_F(HostFileReaders, LnavReadsTheHostFileARowAMessageWithItsFieldsAndTheLines
       query("SELECT count(*) FROM errorlog_host WHERE log_level = 'error'", hostFile);
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[1], std::vector<std::string>{"3"});
-  const std::vector<std::vector<std::string>> byStatus =
-      query("SELECT host, status, count(*) AS count FROM errorlog_host WHERE status IS NOT NULL "
-            "GROUP BY host, status ORDER BY count DESC, status",
-            hostFile);
+  const std::vector<std::vector<std::string>> byStatus = query(
+      "SELECT host, status, count(*) AS count FROM errorlog_host WHERE status IS NOT NULL "
+      "GROUP BY host, status ORDER BY count DESC, status",
+      hostFile);
   const std::vector<std::vector<std::string>> statuses{
       {"host", "status", "count"}, {"ctl-07", "0x4020", "1"}, {"ctl-07", "0x45845e02", "1"}};
   EXPECT_EQ(byStatus, statuses);

@@ -123,15 +123,16 @@ TEST_F(Service, HostNamesNoFileCanBeNamedByAreRefusedWhileTheOtherHostsWrite) {
   }
   for (std::size_t i = 0; i < refused.size(); ++i) {
     const Agent& agent = agents_[3 + i];
-    EXPECT_EQ(refusedOf[agent.address], linesOf(agent)) << agent.address << " " << refused[i].second;
+    EXPECT_EQ(refusedOf[agent.address], linesOf(agent))
+        << agent.address << " " << refused[i].second;
   }
   // Nothing but the good hosts' files and the refused one.
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(collector.records)) {
     names.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(names, (std::set<std::string>{"_refused.json", "ctl-01.json", "ctl-02.json",
-                                          "ctl-03.json"}));
+  EXPECT_EQ(names,
+            (std::set<std::string>{"_refused.json", "ctl-01.json", "ctl-02.json", "ctl-03.json"}));
   explainFailure();
 }
 
@@ -144,10 +145,10 @@ TEST_F(Service, HostFilesThatCannotBeOpenedCostTheirHostsOnly) {
   fs::create_directories(collector.records + "/ctl-02.json");
   const std::string immutable = collector.records + "/ctl-03.json";
   writeFile(immutable, "");
-  const bool sealed = runningAsRoot()
-                          ? Process({"/usr/bin/chattr", "+i", immutable}, dir_.file("chattr.out"))
-                                    .wait() == 0
-                          : ::chmod(immutable.c_str(), 0444) == 0;
+  const bool sealed =
+      runningAsRoot()
+          ? Process({"/usr/bin/chattr", "+i", immutable}, dir_.file("chattr.out")).wait() == 0
+          : ::chmod(immutable.c_str(), 0444) == 0;
   for (const char* host : {"ctl-01", "ctl-02", "ctl-03", "ctl-04"}) addAgent(host, collector);
   writeRoundsWhile(100, 1, [](std::size_t) {});
   const std::vector<std::size_t> whole{0, 3};
@@ -208,8 +209,8 @@ TEST_F(Service, ACollectorShortOfDescriptorsLosesOnlyWhatItSaysItLost) {
   const std::size_t expected = expectedLines();
   auto kept = [&] { return recordCount() + unwrittenRecords(probe.unwritten).size(); };
   // Until the short collector takes no more.
-  for (std::size_t before = kept(); waitUntil([&] { return kept() >= expected; }, 3) == false &&
-                                    kept() != before;
+  for (std::size_t before = kept();
+       waitUntil([&] { return kept() >= expected; }, 3) == false && kept() != before;
        before = kept()) {
   }
   const std::size_t keptShort = kept();
@@ -244,10 +245,11 @@ TEST_F(Service, ACollectorShortOfDescriptorsLosesOnlyWhatItSaysItLost) {
   }
   EXPECT_LE(lost, saidLost) << "records lost without rsyslog's \"error opening error file\"";
   EXPECT_LT(keptShort, expected) << "the collector was never short of descriptors";
-  std::printf("descriptors: %zu of the collector's own; short of descriptors it took %zu of "
-              "%zu records, %zu of them into the unwritten file; %zu lost for want of a "
-              "descriptor for that file\n",
-              own, keptShort, expected, unwritten, lost);
+  std::printf(
+      "descriptors: %zu of the collector's own; short of descriptors it took %zu of "
+      "%zu records, %zu of them into the unwritten file; %zu lost for want of a "
+      "descriptor for that file\n",
+      own, keptShort, expected, unwritten, lost);
   explainFailure();
 }
 
@@ -263,12 +265,11 @@ TEST_F(Service, EveryCollectorInstanceRotatesByItsPidFileWithoutSystemd) {
   addAgent("ctl-02", second);
   writeRoundsWhile(200, 1, [&](std::size_t total) {
     ASSERT_TRUE(waitUntil([&] { return recordCount() >= total / 3; }, kDeliverySeconds));
-    rotate("errorlog-collector",
-           {{"/var/log/errorlog/*.json /var/log/errorlog/*/*.json",
-             first.records + "/*.json " + second.records + "/*.json"},
-            {"/run/rsyslogd.pid /run/errorlog-collector/*/rsyslogd.pid",
-             dir_.file("collector0") + "/rsyslogd.pid " + dir_.file("collector1") +
-                 "/rsyslogd.pid"}});
+    rotate("errorlog-collector", {{"/var/log/errorlog/*.json /var/log/errorlog/*/*.json",
+                                   first.records + "/*.json " + second.records + "/*.json"},
+                                  {"/run/rsyslogd.pid /run/errorlog-collector/*/rsyslogd.pid",
+                                   dir_.file("collector0") + "/rsyslogd.pid " +
+                                       dir_.file("collector1") + "/rsyslogd.pid"}});
   });
   for (std::size_t c = 0; c < 2; ++c) {
     const std::string host = agents_[c].host;
@@ -340,13 +341,14 @@ TEST_F(Service, AnInstanceOfTheUnitTemplateRunsAsTheUnitRunsIt) {
   const std::string pidFile = run + "/a/rsyslogd.pid";
   EXPECT_NE(command.find(" -i " + pidFile), std::string::npos) << command;
   const std::string port = std::to_string(freePort());
-  writeFile(etc + "/a.conf",
-            withSiteValues(contrib() + "errorlog-collector-instance.conf",
-                           {{"workDirectory=\"/var/lib/errorlog-collector/NAME\")",
-                             "workDirectory=\"" + work + "\" processInternalMessages=\"on\")\n"
-                             "action(type=\"omfile\" file=\"" + work + "/rsyslogd.log\")"},
-                            {"\"/etc/errorlog/collector/NAME-collector.conf\"",
-                             "\"" + etc + "/a-collector.conf\""}}));
+  writeFile(etc + "/a.conf", withSiteValues(contrib() + "errorlog-collector-instance.conf",
+                                            {{"workDirectory=\"/var/lib/errorlog-collector/NAME\")",
+                                              "workDirectory=\"" + work +
+                                                  "\" processInternalMessages=\"on\")\n"
+                                                  "action(type=\"omfile\" file=\"" +
+                                                  work + "/rsyslogd.log\")"},
+                                             {"\"/etc/errorlog/collector/NAME-collector.conf\"",
+                                              "\"" + etc + "/a-collector.conf\""}}));
   const TlsFiles tls = certificate(kCollectorName);
   writeFile(etc + "/a-collector.conf",
             withSiteValues(contrib() + "errorlog-collector.conf",
@@ -461,16 +463,16 @@ TEST_F(Service, TheHealthCommandFlagsSilentHostsRefusedRecordsAndAStalledCollect
   EXPECT_EQ(silentJson.status, 1);
   EXPECT_EQ(silentJson.said.rfind("{\"healthy\":false,\"flags\":[{\"flag\":\"silent host\"", 0), 0u)
       << silentJson.said;
-  EXPECT_TRUE(std::regex_search(silentJson.said,
-                                std::regex("\\{\"host\":\"ctl-02\",[^}]*\"last_hour\":61,"
-                                           "\"silent\":true\\}")))
+  EXPECT_TRUE(
+      std::regex_search(silentJson.said, std::regex("\\{\"host\":\"ctl-02\",[^}]*\"last_hour\":61,"
+                                                    "\"silent\":true\\}")))
       << silentJson.said;
 
   addAgent("bad#name", collector);
   ASSERT_EQ(writer({"rounds", agents_[2].log("A.log"), "W", "2", "1", "0"})->wait(), 0);
-  ASSERT_TRUE(waitUntil(
-      [&] { return linesWithOffsets(collector.records + "/_refused.json").size() >= 7; },
-      kDeliverySeconds));
+  ASSERT_TRUE(
+      waitUntil([&] { return linesWithOffsets(collector.records + "/_refused.json").size() >= 7; },
+                kDeliverySeconds));
   Verdict refused = verdict({});
   EXPECT_EQ(refused.status, 1) << refused.said;
   EXPECT_NE(refused.said.find("LOOK: refused: " + collector.records + "/_refused.json: 7 records"),
@@ -495,8 +497,7 @@ TEST_F(Service, TheHealthCommandFlagsSilentHostsRefusedRecordsAndAStalledCollect
   EXPECT_EQ(behind.status, 1) << behind.said;
   EXPECT_NE(behind.said.find("LOOK: agent behind: " + agents_[0].log("A.log")), std::string::npos)
       << behind.said;
-  Verdict caughtUp =
-      verdict({"--agent", "--state-dir", agentWork, "--lag-after", "1000000"}, true);
+  Verdict caughtUp = verdict({"--agent", "--state-dir", agentWork, "--lag-after", "1000000"}, true);
   EXPECT_EQ(caughtUp.status, 0) << caughtUp.said;
 
   // Gone: no rsyslogd with its pid, and every host silent.

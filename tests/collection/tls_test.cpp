@@ -61,13 +61,14 @@ TEST_F(Tls, RecordsFlowOverTlsWithTheCertificatesOfTheDocumentsCommands) {
   }
   const TlsFiles files = certificate("ctl-07");
   for (const auto& [path, mode] : {std::pair<std::string, unsigned>{files.key, 0600},
-                                   {files.certificate, 0644}, {files.ca, 0644}}) {
-    struct stat made{};
+                                   {files.certificate, 0644},
+                                   {files.ca, 0644}}) {
+    struct stat made {};
     ASSERT_EQ(::stat(path.c_str(), &made), 0) << path;
     EXPECT_EQ(made.st_mode & 0777, mode) << path;
   }
   const std::string caKey = fs::path(files.ca).parent_path().string() + "/ca.key";
-  struct stat made{};
+  struct stat made {};
   ASSERT_EQ(::stat(caKey.c_str(), &made), 0);
   EXPECT_EQ(made.st_mode & 0777, 0600u) << caKey;
 }
@@ -115,8 +116,7 @@ TEST_P(RefusedAgent, NothingOfItReachesAHostFileAndTheCollectorSaysWhy) {
   writeRoundsWhile(kRounds, 1, [](std::size_t) {});
   deliverAndStop([&] {
     const std::string said = collector.daemon->said(true);
-    return recordsOf(agents_[0].log("A.log")) + recordsOf(agents_[0].log("B.log")) >=
-               linesOf(0) &&
+    return recordsOf(agents_[0].log("A.log")) + recordsOf(agents_[0].log("B.log")) >= linesOf(0) &&
            said.find(GetParam().collectorSays) != std::string::npos;
   });
   EXPECT_NE(collector.daemon->said(true).find(GetParam().collectorSays), std::string::npos)
@@ -130,12 +130,11 @@ TEST_P(RefusedAgent, NothingOfItReachesAHostFileAndTheCollectorSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tls, RefusedAgent,
-    ::testing::Values(
-        Refused{"without a certificate", "peer did not return a certificate"},
-        Refused{"with a certificate of another CA", "certificate verify failed"},
-        Refused{"with an expired certificate", "certificate has expired"},
-        Refused{"of a name that is not permitted", "no permited name found"},
-        Refused{"of plain RELP", "wrong version number"}),
+    ::testing::Values(Refused{"without a certificate", "peer did not return a certificate"},
+                      Refused{"with a certificate of another CA", "certificate verify failed"},
+                      Refused{"with an expired certificate", "certificate has expired"},
+                      Refused{"of a name that is not permitted", "no permited name found"},
+                      Refused{"of plain RELP", "wrong version number"}),
     [](const ::testing::TestParamInfo<Refused>& info) {
       std::string name;
       bool upper = true;

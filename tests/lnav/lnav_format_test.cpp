@@ -34,8 +34,8 @@
 
 namespace {
 
-using lnavtest::LnavRun;
 using lnavtest::lnavProgram;
+using lnavtest::LnavRun;
 using lnavtest::parseCsv;
 using lnavtest::runLnav;
 using testsupport::TempDir;
@@ -93,9 +93,10 @@ class LnavFormat : public ::testing::Test {
       }
       GTEST_SKIP() << "lnav not found (Debian package lnav)";
     }
-    ASSERT_EQ(install_->status, 0) << "lnav -i " << kFormat << ":\n" << install_->out << install_->err;
-    ASSERT_EQ(hostInstall_->status, 0)
-        << "lnav -i " << kHostFormat << ":\n" << hostInstall_->out << hostInstall_->err;
+    ASSERT_EQ(install_->status, 0) << "lnav -i " << kFormat << ":\n"
+                                   << install_->out << install_->err;
+    ASSERT_EQ(hostInstall_->status, 0) << "lnav -i " << kHostFormat << ":\n"
+                                       << hostInstall_->out << hostInstall_->err;
   }
 
   // The rows of an SQL query over the given log files, header first.
@@ -164,7 +165,7 @@ struct Row {
   std::string tid;
   std::string status;  // "<NULL>" when the line has none
   std::string syserr;
-  std::size_t lines;   // physical lines: 1, and a data message's dump lines
+  std::size_t lines;  // physical lines: 1, and a data message's dump lines
 };
 
 TEST_F(LnavFormat, ReadsEachMessageOfALibraryFileWithItsFieldsAndDumpLines) {
@@ -241,10 +242,10 @@ TEST_F(LnavFormat, ReadsEachMessageOfALibraryFileWithItsFieldsAndDumpLines) {
   }
   ASSERT_EQ(next, lines.size()) << testsupport::readFile(path);
 
-  const std::vector<std::vector<std::string>> result =
-      query("SELECT log_level, name, pid, tid, status, syserr, log_text FROM errorlog_log "
-            "ORDER BY log_line",
-            {path});
+  const std::vector<std::vector<std::string>> result = query(
+      "SELECT log_level, name, pid, tid, status, syserr, log_text FROM errorlog_log "
+      "ORDER BY log_line",
+      {path});
   ASSERT_EQ(result.size(), rows.size() + 1) << "one row a message, after the header";
   const std::vector<std::string> header{"log_level", "name",   "pid",     "tid",
                                         "status",    "syserr", "log_text"};
@@ -252,7 +253,7 @@ TEST_F(LnavFormat, ReadsEachMessageOfALibraryFileWithItsFieldsAndDumpLines) {
   const std::string pid = std::to_string(testsupport::osProcessId());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
-    const std::vector<std::string> expected{row.level,  row.name,   pid,      row.tid,
+    const std::vector<std::string> expected{row.level,  row.name,   pid,     row.tid,
                                             row.status, row.syserr, texts[i]};
     EXPECT_EQ(result[i + 1], expected) << "message " << i;
   }

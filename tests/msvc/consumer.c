@@ -91,9 +91,9 @@ static void expectLines(const char* what, const char* text, const char* name, __
     if (lines[i][0] == '|') {
       if (strcmp(line, lines[i] + 1) != 0) fail(what, line);
     } else if ((strncmp(at, earliest, 19) != 0 && strncmp(at, latest, 19) != 0) ||
-        strncmp(at + 19, ids, idsLength) != 0 ||
-        (size_t)(end - at) != 19 + idsLength + lineLength ||
-        strncmp(at + 19 + idsLength, lines[i], lineLength) != 0) {
+               strncmp(at + 19, ids, idsLength) != 0 ||
+               (size_t)(end - at) != 19 + idsLength + lineLength ||
+               strncmp(at + 19 + idsLength, lines[i], lineLength) != 0) {
       fail(what, line);
     }
     at = end + 2;

@@ -160,7 +160,8 @@ inline std::string dumpLines(const std::vector<std::uint8_t>& data) {
 
 // The lines of the fenced block that follows the line "<!-- <marker> -->"
 // of a Markdown document; empty when there is no such block.
-inline std::vector<std::string> fencedBlock(const std::string& document, const std::string& marker) {
+inline std::vector<std::string> fencedBlock(const std::string& document,
+                                            const std::string& marker) {
   const std::vector<std::string> lines = textLines(document);
   const std::string markerLine = "<!-- " + marker + " -->";
   std::vector<std::string> block;

@@ -16,9 +16,9 @@ TempDir::TempDir() {
   static std::atomic<unsigned> counter{0};
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (;;) {
-    fs::path candidate = fs::temp_directory_path() /
-                         ("errorlog-test-" + std::to_string(osProcessId()) + "-" +
-                          std::to_string(stamp) + "-" + std::to_string(counter++));
+    fs::path candidate =
+        fs::temp_directory_path() / ("errorlog-test-" + std::to_string(osProcessId()) + "-" +
+                                     std::to_string(stamp) + "-" + std::to_string(counter++));
     std::error_code error;
     if (fs::create_directory(candidate, error)) {
       path_ = candidate.string();
@@ -32,7 +32,9 @@ TempDir::~TempDir() {
   fs::remove_all(path_, error);
 }
 
-std::string TempDir::file(const std::string& name) const { return (fs::path(path_) / name).string(); }
+std::string TempDir::file(const std::string& name) const {
+  return (fs::path(path_) / name).string();
+}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

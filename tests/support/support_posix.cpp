@@ -5,8 +5,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,8 +134,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::stri
   const std::string target = stdoutPath.empty() ? "/dev/null" : stdoutPath;
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, target.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (::posix_spawn(&impl_->pid, program.c_str(), &actions, nullptr, argv.data(),
-                    envp.data()) != 0) {
+  if (::posix_spawn(&impl_->pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) !=
+      0) {
     impl_->pid = -1;
   }
   posix_spawn_file_actions_destroy(&actions);
@@ -222,8 +222,7 @@ namespace {
 // 0 in the child, -1 on failure, -2 where the way is missing.
 pid_t forkBy(ForkKind kind) {
   switch (kind) {
-    case ForkKind::kFork:
-      return ::fork();
+    case ForkKind::kFork: return ::fork();
     case ForkKind::kUnderscoreFork:
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
       return ::_Fork();

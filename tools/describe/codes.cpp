@@ -32,11 +32,10 @@ Problem quoted(const char* what, std::string_view text, const std::string& why) 
   return std::string(what) + " " + quote(text) + " " + why;
 }
 
-Problem parseNumber(std::string_view given, std::uint32_t max, const char* what,
-                    const char* range, std::uint32_t* value) {
+Problem parseNumber(std::string_view given, std::uint32_t max, const char* what, const char* range,
+                    std::uint32_t* value) {
   const std::string_view text = withoutPasteMarks(given);
-  const bool hexadecimal =
-      text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const bool hexadecimal = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   const std::string_view digits = hexadecimal ? text.substr(2) : text;
   const int base = hexadecimal ? 16 : 10;
   if (!allOf(digits, base)) {
@@ -47,8 +46,8 @@ Problem parseNumber(std::string_view given, std::uint32_t max, const char* what,
     return quoted(what, given, "is not a number: expected hexadecimal with 0x or decimal");
   }
   if (!hexadecimal && digits.size() > 1 && digits[0] == '0') {
-    const std::string_view significant = digits.substr(std::min(
-        digits.find_first_not_of('0'), digits.size() - 1));
+    const std::string_view significant =
+        digits.substr(std::min(digits.find_first_not_of('0'), digits.size() - 1));
     // 007 is 7 in either base; 0402 is 0x402 or 402.
     if (significant.size() > 1) {
       return quoted(what, given,
@@ -58,7 +57,8 @@ Problem parseNumber(std::string_view given, std::uint32_t max, const char* what,
   }
   std::uint64_t result = 0;
   for (char c : digits) {
-    result = result * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(hexDigitValue(c));
+    result =
+        result * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(hexDigitValue(c));
     if (result > max) return quoted(what, given, range);
   }
   *value = static_cast<std::uint32_t>(result);
@@ -89,9 +89,9 @@ Problem parseCode(std::string_view text, StatusCode* code) {
 
 Problem parseStatusByte(std::string_view text, std::uint8_t* status) {
   std::uint32_t value = 0;
-  Problem problem = parseNumber(text, 0xFFu, "completion status",
-                                "is out of range: a completion status has 8 bits (at most 0xff)",
-                                &value);
+  Problem problem =
+      parseNumber(text, 0xFFu, "completion status",
+                  "is out of range: a completion status has 8 bits (at most 0xff)", &value);
   if (problem.empty()) *status = static_cast<std::uint8_t>(value);
   return problem;
 }
@@ -114,9 +114,9 @@ std::string_view statusByteName(std::uint8_t status) {
 
 std::string_view senseKeyName(std::uint8_t key) {
   static constexpr std::array<std::string_view, 16> kNames = {
-      "NO SENSE",        "RECOVERED ERROR", "NOT READY",       "MEDIUM ERROR",
-      "HARDWARE ERROR",  "ILLEGAL REQUEST", "UNIT ATTENTION",  "DATA PROTECT",
-      "BLANK CHECK",     "VENDOR SPECIFIC", "COPY ABORTED",    "ABORTED COMMAND",
+      "NO SENSE",         "RECOVERED ERROR", "NOT READY",      "MEDIUM ERROR",
+      "HARDWARE ERROR",   "ILLEGAL REQUEST", "UNIT ATTENTION", "DATA PROTECT",
+      "BLANK CHECK",      "VENDOR SPECIFIC", "COPY ABORTED",   "ABORTED COMMAND",
       "EQUAL (obsolete)", "VOLUME OVERFLOW", "MISCOMPARE",     "COMPLETED"};
   return kNames[key & 0x0F];
 }
@@ -140,8 +140,9 @@ std::string commonResultWarning(StatusCode code) {
   // 0x11 of an unrecovered read error, whose ASCQ 0x00 reads as "success".
   const char* const common = commonResult(ascq);
   if (common == nullptr || asc == 0 || asc >= kFirstVendorAsc) return std::string();
-  return "\"" + std::string(common) + "\" is the firmware's common result for ascq " + hex(ascq, 2) +
-         " and may not describe this error: asc " + hex(asc, 2) + " is a standard one";
+  return "\"" + std::string(common) + "\" is the firmware's common result for ascq " +
+         hex(ascq, 2) + " and may not describe this error: asc " + hex(asc, 2) +
+         " is a standard one";
 }
 
 std::string ascMeaning(std::uint8_t asc, std::uint8_t ascq, bool firmwareText) {
@@ -150,16 +151,18 @@ std::string ascMeaning(std::uint8_t asc, std::uint8_t ascq, bool firmwareText) {
                         : "vendor specific";
   }
   const std::string standard = standardAscText(asc, ascq);
-  return standard.empty() ? "the standard text needs libsgutils2, which this build lacks" : standard;
+  return standard.empty() ? "the standard text needs libsgutils2, which this build lacks"
+                          : standard;
 }
 
 std::string senseKeyLine(std::uint8_t key, std::string_view lineEnd) {
   return "    sense key " + hex(key) + ": " + std::string(senseKeyName(key)) + std::string(lineEnd);
 }
 
-std::string ascLine(std::uint8_t asc, std::uint8_t ascq, bool firmwareText, std::string_view lineEnd) {
-  return "    asc " + hex(asc, 2) + " ascq " + hex(ascq, 2) + ": " + ascMeaning(asc, ascq, firmwareText) +
-         std::string(lineEnd);
+std::string ascLine(std::uint8_t asc, std::uint8_t ascq, bool firmwareText,
+                    std::string_view lineEnd) {
+  return "    asc " + hex(asc, 2) + " ascq " + hex(ascq, 2) + ": " +
+         ascMeaning(asc, ascq, firmwareText) + std::string(lineEnd);
 }
 
 std::string firmwareMeaning(StatusCode code, std::string_view lineEnd) {
@@ -168,7 +171,8 @@ std::string firmwareMeaning(StatusCode code, std::string_view lineEnd) {
   std::string lines;
   const std::string warning = commonResultWarning(code);
   if (!warning.empty()) lines += "    warning: " + warning + end;
-  lines += "    completion status " + hex(status, 2) + ": " + std::string(statusByteName(status)) + end;
+  lines +=
+      "    completion status " + hex(status, 2) + ": " + std::string(statusByteName(status)) + end;
   lines += senseKeyLine(getVESKErrorSenseKey(code), lineEnd);
   lines += ascLine(getVESKErrorAsc(code), getVESKErrorAscq(code), true, lineEnd);
   return lines;

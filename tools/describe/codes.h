@@ -56,7 +56,8 @@ std::string ascMeaning(std::uint8_t asc, std::uint8_t ascq, bool firmwareText);
 // "    sense key 0x5: ILLEGAL REQUEST" and "    asc 0x24 ascq 0x00: ...",
 // each ended by lineEnd.
 std::string senseKeyLine(std::uint8_t key, std::string_view lineEnd);
-std::string ascLine(std::uint8_t asc, std::uint8_t ascq, bool firmwareText, std::string_view lineEnd);
+std::string ascLine(std::uint8_t asc, std::uint8_t ascq, bool firmwareText,
+                    std::string_view lineEnd);
 
 // Lower-case hexadecimal with 0x and at least digits digits: 0x5e.
 std::string hex(std::uint64_t value, int digits = 1);

@@ -28,8 +28,8 @@ std::string baseNote(std::string_view given, StatusCode code) {
     other = other << 4 | static_cast<StatusCode>(c - '0');
   }
   if (known(code) || !known(other)) return std::string();
-  return "read as decimal " + std::string(token) + "; as hexadecimal, " + hex(other) +
-         " is \"" + getErrorDescription(other) + "\": write " + hex(other) + " for that";
+  return "read as decimal " + std::string(token) + "; as hexadecimal, " + hex(other) + " is \"" +
+         getErrorDescription(other) + "\": write " + hex(other) + " for that";
 }
 
 std::string describeToken(std::string_view token, StatusCode code, bool json) {

@@ -25,7 +25,9 @@ class JsonObject {
   JsonObject& text(std::string_view name, std::string_view value) {
     return raw(name, jsonString(value));
   }
-  JsonObject& flag(std::string_view name, bool value) { return raw(name, value ? "true" : "false"); }
+  JsonObject& flag(std::string_view name, bool value) {
+    return raw(name, value ? "true" : "false");
+  }
   JsonObject& number(std::string_view name, std::uint64_t value) {
     return raw(name, std::to_string(value));
   }

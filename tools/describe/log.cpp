@@ -113,7 +113,8 @@ Problem annotateLog(std::FILE* in, const std::string& inputName, bool errorsOnly
     out.flush();
   });
   LineReader::Piece piece{};
-  while (out.ok() && reader.next(&piece)) scanner.piece(piece.bytes, piece.startsLine, piece.endsLine);
+  while (out.ok() && reader.next(&piece))
+    scanner.piece(piece.bytes, piece.startsLine, piece.endsLine);
   scanner.finishMessage();
   if (reader.error() != 0) {
     return "cannot read " + inputName + ": " + std::strerror(reader.error());

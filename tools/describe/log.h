@@ -47,8 +47,8 @@ class LogSummary {
   struct Entry {
     bool systemError = false;
     StatusCode code = 0;
-    std::string syserr;       // the error number, as logged
-    std::string text;         // the catalogue's, or the system text as logged
+    std::string syserr;  // the error number, as logged
+    std::string text;    // the catalogue's, or the system text as logged
     unsigned long count = 0;
     unsigned long order = 0;  // when first seen, to keep ties in the input's order
     std::string first;        // time stamps, "MM/DD/YYYY HH:MM:SS"

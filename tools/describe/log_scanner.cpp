@@ -76,7 +76,8 @@ bool parseMessageLine(std::string_view line, MessageLine* message) {
     rest.remove_prefix(pidDigits + 1);
     const std::size_t tidDigits = leadingDigits(rest);
     if (tidDigits == 0 || rest.substr(tidDigits, 2) != "] ") continue;
-    message->writer = line.substr(kNameStart, static_cast<std::size_t>(rest.data() - line.data()) - kNameStart + tidDigits);
+    message->writer = line.substr(
+        kNameStart, static_cast<std::size_t>(rest.data() - line.data()) - kNameStart + tidDigits);
     message->name = line.substr(kNameStart, nameLength);
     rest.remove_prefix(tidDigits + 2);
     message->error = rest.substr(0, 4) == "ERR ";
@@ -158,9 +159,9 @@ LogScanner::~LogScanner() = default;
 
 void LogScanner::arm(const std::string& key, StatusCode code) {
   if (armed_.size() >= kMaxArmed && armed_.find(key) == armed_.end()) {
-    const auto oldest = std::min_element(armed_.begin(), armed_.end(), [](const auto& a, const auto& b) {
-      return a.second.number < b.second.number;
-    });
+    const auto oldest = std::min_element(
+        armed_.begin(), armed_.end(),
+        [](const auto& a, const auto& b) { return a.second.number < b.second.number; });
     armed_.erase(oldest);
   }
   armed_[key] = Pending{code, number_};
@@ -249,15 +250,16 @@ void LogScanner::dumpLine(std::string_view text, const std::string& stream,
     collections_.erase(found);
     return;
   }
-  for (std::size_t i = text.find(": ") + 1; i + 3 <= text.size() && bytes.size() < c.expected; i += 3) {
+  for (std::size_t i = text.find(": ") + 1; i + 3 <= text.size() && bytes.size() < c.expected;
+       i += 3) {
     bytes.push_back(static_cast<std::uint8_t>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
   }
   if (bytes.size() < c.expected) return;
   LogSense sense = std::move(c.sense);
   collections_.erase(found);
   const unsigned responseCode = sense.bytes[0] & 0x7Fu;
-  const bool senseData = sense.attached ? responseCode >= 0x70 && responseCode <= 0x73
-                                        : plausibleSense(sense.bytes);
+  const bool senseData =
+      sense.attached ? responseCode >= 0x70 && responseCode <= 0x73 : plausibleSense(sense.bytes);
   if (!senseData) return;
   sense.lineEnd = lineEnd;
   sense.endsLine = endsLine;

@@ -82,8 +82,8 @@ struct LogSense {
   bool attached = false;
   StatusCode code = 0;  // of the error line, when attached
   std::vector<std::uint8_t> bytes;
-  std::string lineEnd;    // of its last dump line
-  bool endsLine = true;   // that line had a line end ('\n')
+  std::string lineEnd;   // of its last dump line
+  bool endsLine = true;  // that line had a line end ('\n')
 };
 
 class LogScanner {

@@ -9,8 +9,8 @@ namespace describe {
 namespace {
 
 // The options that take a value, given as the next argument or after '='.
-constexpr std::array<std::string_view, 6> kWithValue = {"--sense", "--log", "--summary", "--search",
-                                                        "--file", "--binary"};
+constexpr std::array<std::string_view, 6> kWithValue = {"--sense",  "--log",  "--summary",
+                                                        "--search", "--file", "--binary"};
 
 bool takesValue(const std::string& arg) {
   return std::find(kWithValue.begin(), kWithValue.end(), arg) != kWithValue.end();
@@ -129,7 +129,8 @@ Problem parseArguments(std::vector<std::string> given, Request* request) {
     if (args.size() > 1) return "--list takes no other argument";
     request->mode = Mode::kList;
   } else if (first == "--search") {
-    if (args.size() < 2 || args[1].empty()) return "--search needs a TEXT, as in --search 'raid level'";
+    if (args.size() < 2 || args[1].empty())
+      return "--search needs a TEXT, as in --search 'raid level'";
     if (args.size() > 2) return "--search takes one TEXT: quote a text with spaces";
     request->mode = Mode::kSearch;
     request->text = args[1];

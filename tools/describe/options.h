@@ -22,7 +22,7 @@ struct Request {
   std::vector<std::string> files;     // of --summary
   bool errorsOnly = false;
   bool json = false;
-  std::string text;                   // of --search
+  std::string text;  // of --search
 };
 
 // Reads the arguments after the program's name; a problem is a usage

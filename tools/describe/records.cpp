@@ -107,7 +107,9 @@ class JsonReader {
       if (at_ >= text_.size()) return false;
       const char escaped = text_[at_++];
       switch (escaped) {
-        case '"': case '\\': case '/': *out += escaped; break;
+        case '"':
+        case '\\':
+        case '/': *out += escaped; break;
         case 'b': *out += '\b'; break;
         case 'f': *out += '\f'; break;
         case 'n': *out += '\n'; break;
@@ -220,8 +222,8 @@ std::string rebuiltLogLine(const Record& record) {
     return record.value("first") + "-" + record.value("last") + ": " + record.value("bytes");
   }
   std::string line = record.value("date") + " " + record.value("time") + " [" +
-                     record.value("name") + ":" + record.value("pid") + ":" +
-                     record.value("tid") + "] ";
+                     record.value("name") + ":" + record.value("pid") + ":" + record.value("tid") +
+                     "] ";
   const std::string message = record.value("message");
   if (kind == "information") return line + message;
   if (kind == "error") {

@@ -122,8 +122,9 @@ Problem SenseParser::addToken(std::string_view token) {
   if (!allHex(digits)) {
     std::string why = "is not hexadecimal";
     if (fromArgument_ && token.find_first_of("|.") != std::string_view::npos) {
-      why += " (the text column of an xxd or hexdump line?): quote each pasted line, or give - "
-             "and paste the lines on standard input";
+      why +=
+          " (the text column of an xxd or hexdump line?): quote each pasted line, or give - "
+          "and paste the lines on standard input";
     }
     return quoted("sense byte", token, why);
   }
@@ -201,8 +202,9 @@ Problem SenseParser::atOffset(std::uint64_t offset) {
 Problem SenseParser::finish() {
   Problem problem = closeSegment();
   if (problem.empty() && repeatPending_) {
-    problem = "'*' must be followed by the offset of the line after the repeats, as hexdump -C "
-              "and xxd -a write it";
+    problem =
+        "'*' must be followed by the offset of the line after the repeats, as hexdump -C "
+        "and xxd -a write it";
   }
   return problem;
 }

@@ -77,7 +77,8 @@ void addSenseKeySpecific(std::vector<SenseFact>* facts, std::uint8_t key,
     case 0x1:
     case 0x3:
     case 0x4:
-      facts->push_back(decimal("actual_retry_count", "actual retry count", bigEndian(field + 1, 2)));
+      facts->push_back(
+          decimal("actual_retry_count", "actual retry count", bigEndian(field + 1, 2)));
       break;
     case 0xA:
       addPointer(facts, "segment_pointer", "segment pointer", field, 0x20, "segment descriptor",
@@ -85,8 +86,8 @@ void addSenseKeySpecific(std::vector<SenseFact>* facts, std::uint8_t key,
       break;
     case 0x6: {
       const bool overflow = (field[0] & 0x01) != 0;
-      facts->push_back(text("", "unit attention condition queue",
-                            overflow ? "overflowed" : "not overflowed"));
+      facts->push_back(
+          text("", "unit attention condition queue", overflow ? "overflowed" : "not overflowed"));
       facts->push_back(flag("unit_attention_overflow", overflow));
       break;
     }
@@ -128,7 +129,8 @@ void decodeAtaPassThrough(const std::vector<std::uint8_t>& b, SenseData* sense) 
   const bool countUpper = (b[8] & 0x40) != 0;
   const bool lbaUpper = (b[8] & 0x20) != 0;
   if (sense->senseKey != 0x1) {
-    facts.push_back(text("", "note", "SAT returns these registers with RECOVERED ERROR, not this sense key"));
+    facts.push_back(
+        text("", "note", "SAT returns these registers with RECOVERED ERROR, not this sense key"));
   }
   facts.push_back(text("", "ATA registers",
                        "error " + hex(b[3], 2) + ", status " + hex(b[4], 2) + ", device " +
@@ -218,9 +220,14 @@ void decodeDescriptor(std::uint8_t key, const std::uint8_t* d, std::size_t lengt
   // The length each decoded type needs for its fields.
   std::size_t needed = 0;
   switch (d[0]) {
-    case 0x00: case 0x01: needed = 10; break;
-    case 0x02: case 0x0A: case 0x0F: needed = 6; break;
-    case 0x03: case 0x04: case 0x05: needed = 2; break;
+    case 0x00:
+    case 0x01: needed = 10; break;
+    case 0x02:
+    case 0x0A:
+    case 0x0F: needed = 6; break;
+    case 0x03:
+    case 0x04:
+    case 0x05: needed = 2; break;
     case 0x09: needed = 12; break;
     case 0x0D: needed = 22; break;  // SBC-3 and SBC-4: additional length 16h
     default: return;
@@ -234,11 +241,14 @@ void decodeDescriptor(std::uint8_t key, const std::uint8_t* d, std::size_t lengt
     case 0x00: addInformation(&facts, bigEndian(d + 4, 8), (d[2] & 0x80) != 0); break;
     case 0x01: {
       const std::uint64_t value = bigEndian(d + 4, 8);
-      facts.push_back(number("command_specific", "command-specific information", value, hex(value)));
+      facts.push_back(
+          number("command_specific", "command-specific information", value, hex(value)));
       break;
     }
     case 0x02: addSenseKeySpecific(&facts, key, d + 4); break;
-    case 0x03: facts.push_back(number("fru", "field replaceable unit code", d[3], hex(d[3], 2))); break;
+    case 0x03:
+      facts.push_back(number("fru", "field replaceable unit code", d[3], hex(d[3], 2)));
+      break;
     case 0x04:
       addStreamFlags(&facts, d[3]);
       if ((d[3] & 0xE0) == 0) facts.push_back(text("", "flags", "none"));
@@ -274,7 +284,8 @@ void decodeDescriptor(std::uint8_t key, const std::uint8_t* d, std::size_t lengt
       facts.push_back(number("fru", "field replaceable unit code", d[7], hex(d[7], 2)));
       if ((d[2] & 0x80) != 0) addInformation(&facts, bigEndian(d + 8, 8), true);
       const std::uint64_t specific = bigEndian(d + 16, 8);
-      facts.push_back(number("command_specific", "command-specific information", specific, hex(specific)));
+      facts.push_back(
+          number("command_specific", "command-specific information", specific, hex(specific)));
       break;
     }
     case 0x0F: {
@@ -312,8 +323,8 @@ void decodeDescriptors(const std::vector<std::uint8_t>& b, SenseData* sense) {
     descriptor.bytes.assign(b.begin() + static_cast<std::ptrdiff_t>(at + 2),
                             b.begin() + static_cast<std::ptrdiff_t>(at + 2 + held));
     if (held < length) {
-      descriptor.problem = "cut short: " + std::to_string(held) + " of its " +
-                           std::to_string(length) + " bytes";
+      descriptor.problem =
+          "cut short: " + std::to_string(held) + " of its " + std::to_string(length) + " bytes";
     } else {
       decodeDescriptor(key, &b[at], length, &descriptor);
     }
@@ -360,8 +371,8 @@ SenseData decodeSense(const std::vector<std::uint8_t>& bytes) {
   // information descriptor has a VALID bit of its own.
   if (sense.descriptorFormat) sense.valid = false;
   sense.deferred = (sense.responseCode & 0x01) != 0;
-  sense.usedLength = bytes.size() > 7 ? std::min<std::size_t>(bytes[7] + 8u, bytes.size())
-                                      : bytes.size();
+  sense.usedLength =
+      bytes.size() > 7 ? std::min<std::size_t>(bytes[7] + 8u, bytes.size()) : bytes.size();
   if (sense.descriptorFormat) {
     decodeDescriptors(bytes, &sense);
   } else {

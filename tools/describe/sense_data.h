@@ -28,10 +28,10 @@ struct SenseFact {
 // A descriptor of descriptor-format sense data.
 struct SenseDescriptor {
   std::uint8_t type = 0;
-  std::string name;               // "information", "vendor specific", ...
+  std::string name;                 // "information", "vendor specific", ...
   std::vector<std::uint8_t> bytes;  // after its type and length bytes
-  std::vector<SenseFact> facts;   // decoded fields; empty for an undecoded type
-  std::string problem;            // "too short for its fields", ...
+  std::vector<SenseFact> facts;     // decoded fields; empty for an undecoded type
+  std::string problem;              // "too short for its fields", ...
 };
 
 struct SenseData {
@@ -54,7 +54,7 @@ struct SenseData {
   // Why ASC or ASCQ is absent: the bytes end, or the additional length
   // ends them, before them.
   std::string ascProblem;
-  std::vector<SenseFact> facts;            // of fixed format, and overflow flags
+  std::vector<SenseFact> facts;  // of fixed format, and overflow flags
   std::vector<SenseDescriptor> descriptors;
 };
 

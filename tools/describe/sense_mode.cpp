@@ -51,8 +51,8 @@ Problem readBinary(const std::string& name, std::vector<std::uint8_t>* bytes) {
     bytes->insert(bytes->end(), buffer, buffer + got);
   }
   if (problem.empty() && error != 0) {
-    problem = "cannot read " + (name == "-" ? std::string("standard input") : quote(name)) +
-              ": " + std::strerror(error);
+    problem = "cannot read " + (name == "-" ? std::string("standard input") : quote(name)) + ": " +
+              std::strerror(error);
   }
   if (file != stdin) std::fclose(file);
   return problem;
@@ -116,7 +116,8 @@ Problem describeSense(const Request& request, Output& out) {
   if (looksLikeResponseCode(request.status)) {
     return "completion status " + quote(request.status) +
            " looks like the first byte of sense data (a response code): give the completion "
-           "status first, as in --sense 0x02 " + request.status + " 00 ...";
+           "status first, as in --sense 0x02 " +
+           request.status + " 00 ...";
   }
   std::uint8_t status = 0;
   Problem problem = parseStatusByte(request.status, &status);
@@ -141,8 +142,9 @@ Problem describeSense(const Request& request, Output& out) {
   const StatusCode code = formVESKErrorCode(status, sense.empty() ? nullptr : sense.data(),
                                             static_cast<std::uint32_t>(sense.size()));
   const SenseData data = decodeSense(sense);
-  const std::string good = "a completion status of 0x00 (GOOD) is no error: the firmware error "
-                           "code is 0, whatever the sense data say";
+  const std::string good =
+      "a completion status of 0x00 (GOOD) is no error: the firmware error "
+      "code is 0, whatever the sense data say";
   if (request.json) {
     JsonObject object;
     addCodeMembers(&object, code);

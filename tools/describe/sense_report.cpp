@@ -9,8 +9,8 @@ namespace {
 
 std::string formatText(const SenseData& sense) {
   return std::string(sense.descriptorFormat ? "descriptor format" : "fixed format") + ", " +
-         (sense.deferred ? "deferred error" : "current error") + ", " +
-         std::to_string(sense.size) + (sense.size == 1 ? " byte" : " bytes") + " (response code " +
+         (sense.deferred ? "deferred error" : "current error") + ", " + std::to_string(sense.size) +
+         (sense.size == 1 ? " byte" : " bytes") + " (response code " +
          hex(sense.responseCode | 0u, 2) + (sense.valid ? ", VALID set" : "") + ")";
 }
 
@@ -42,7 +42,8 @@ std::string descriptorText(const SenseDescriptor& d) {
   if (labelled == 1 && only->label == d.name) return text + only->text;
   if (labelled > 0) return text + factsText(d.facts);
   if (!d.problem.empty()) text += d.problem + "; ";
-  return text + (d.bytes.empty() ? std::string("no bytes") : hexBytes(d.bytes.data(), d.bytes.size()));
+  return text +
+         (d.bytes.empty() ? std::string("no bytes") : hexBytes(d.bytes.data(), d.bytes.size()));
 }
 
 std::string factJson(const SenseFact& fact) {
@@ -51,7 +52,8 @@ std::string factJson(const SenseFact& fact) {
     case SenseFact::Kind::kNumber:
       // A hexadecimal number stays a string: a 64-bit LBA does not survive
       // a reader's double.
-      return fact.text.compare(0, 2, "0x") == 0 ? jsonString(fact.text) : std::to_string(fact.number);
+      return fact.text.compare(0, 2, "0x") == 0 ? jsonString(fact.text)
+                                                : std::to_string(fact.number);
     case SenseFact::Kind::kText: break;
   }
   return jsonString(fact.text);
@@ -75,16 +77,17 @@ std::string libraryDifference(const SenseData& sense, StatusCode code) {
                     getVESKErrorAscq(code) == sense.ascq.value_or(0);
   if (same) return std::string();
   if (sense.descriptorFormat) {
-    return "the firmware error code carries sense key " + hex(getVESKErrorSenseKey(code)) + ", asc " +
-           hex(getVESKErrorAsc(code), 2) + " and ascq " + hex(getVESKErrorAscq(code), 2) +
-           ", not what the sense data say";
+    return "the firmware error code carries sense key " + hex(getVESKErrorSenseKey(code)) +
+           ", asc " + hex(getVESKErrorAsc(code), 2) + " and ascq " +
+           hex(getVESKErrorAscq(code), 2) + ", not what the sense data say";
   }
   if (sense.size < 14) {
     return "the firmware error code takes no asc and ascq from fewer than 14 bytes, while the "
            "sense data hold the asc at byte 12";
   }
   return "the firmware error code takes asc and ascq from bytes 12 and 13, which the additional "
-         "length " + hex(sense.usedLength - 8, 2) + " leaves out of the sense data";
+         "length " +
+         hex(sense.usedLength - 8, 2) + " leaves out of the sense data";
 }
 
 std::string senseLines(const SenseData& sense, StatusCode code, std::string_view lineEnd) {
@@ -130,7 +133,8 @@ std::string senseJson(const SenseData& sense, StatusCode code) {
     object.text("error", sense.deferred ? "deferred" : "current");
     object.number("used_length", sense.usedLength);
     if (sense.senseKey) {
-      object.text("sense_key", hex(*sense.senseKey)).text("sense_key_name", senseKeyName(*sense.senseKey));
+      object.text("sense_key", hex(*sense.senseKey))
+          .text("sense_key_name", senseKeyName(*sense.senseKey));
     }
     if (sense.asc) object.text("asc", hex(*sense.asc, 2));
     if (sense.ascq) object.text("ascq", hex(*sense.ascq, 2));

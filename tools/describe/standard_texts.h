@@ -19,8 +19,9 @@ std::string standardAscText(std::uint8_t asc, std::uint8_t ascq);
 // Every text of the list in its order, with its ASC and the first and last
 // ASCQ it stands for (a range's text shows "<ascq>" where the ASCQ goes);
 // nothing when this build has no list.
-void forEachStandardText(const std::function<void(std::uint8_t asc, std::uint8_t firstAscq,
-                                                  std::uint8_t lastAscq, const std::string& text)>& take);
+void forEachStandardText(
+    const std::function<void(std::uint8_t asc, std::uint8_t firstAscq, std::uint8_t lastAscq,
+                             const std::string& text)>& take);
 
 // Where the texts come from, for --version ("libsgutils2 2.79 20210304");
 // empty when this build has no list.

@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
   std::vector<std::size_t> answer;
   for (int asc = 0; asc < kStandardAscs; ++asc) {
     for (int ascq = 0; ascq <= 0xFF; ++ascq) {
-      const std::string text =
-          describe::standardAscText(static_cast<std::uint8_t>(asc), static_cast<std::uint8_t>(ascq));
+      const std::string text = describe::standardAscText(static_cast<std::uint8_t>(asc),
+                                                         static_cast<std::uint8_t>(ascq));
       const auto found = numbers.emplace(text, texts.size());
       if (found.second) texts.push_back(text);
       answer.push_back(found.first->second);
@@ -75,16 +75,18 @@ int main(int argc, char** argv) {
   for (int asc = 0; asc < kStandardAscs; ++asc) {
     std::fprintf(table, "    {");
     for (int ascq = 0; ascq <= 0xFF; ++ascq) {
-      std::fprintf(table, "%s%zu", ascq == 0 ? "" : ",", answer[static_cast<std::size_t>(asc * 256 + ascq)]);
+      std::fprintf(table, "%s%zu", ascq == 0 ? "" : ",",
+                   answer[static_cast<std::size_t>(asc * 256 + ascq)]);
     }
     std::fprintf(table, "},\n");
   }
   std::fprintf(table, "};\n");
   std::fprintf(table, "constexpr ListedText kListed[] = {\n");
-  describe::forEachStandardText([table](std::uint8_t asc, std::uint8_t first, std::uint8_t last,
-                                        const std::string& text) {
-    std::fprintf(table, "    {0x%02x, 0x%02x, 0x%02x, %s},\n", asc, first, last, literal(text).c_str());
-  });
+  describe::forEachStandardText(
+      [table](std::uint8_t asc, std::uint8_t first, std::uint8_t last, const std::string& text) {
+        std::fprintf(table, "    {0x%02x, 0x%02x, 0x%02x, %s},\n", asc, first, last,
+                     literal(text).c_str());
+      });
   std::fprintf(table, "};\n");
   const bool written = std::fclose(table) == 0 && std::fclose(answers) == 0;
   if (!written || texts.size() > 0xFFFF) {

@@ -31,7 +31,8 @@ std::string standardAscText(std::uint8_t asc, std::uint8_t ascq) {
   // Pairs of the list come as "Additional sense: <text>"; others with their
   // numbers only ("ASC=24, ASCQ=5e (hex)"), which tell a reader nothing.
   constexpr char kListed[] = "Additional sense: ";
-  if (result.compare(0, sizeof kListed - 1, kListed) == 0) return result.erase(0, sizeof kListed - 1);
+  if (result.compare(0, sizeof kListed - 1, kListed) == 0)
+    return result.erase(0, sizeof kListed - 1);
   // SPC-4 leaves every ASCQ from 0x80 on to the vendor, whatever the ASC.
   const std::string vendor = ascq >= 0x80 ? "a vendor-specific qualifier, " : "";
   const std::string family = familyText(asc);
@@ -39,13 +40,14 @@ std::string standardAscText(std::uint8_t asc, std::uint8_t ascq) {
   return vendor + "not in the standard's table; its asc is the family of \"" + family + "\"";
 }
 
-void forEachStandardText(const std::function<void(std::uint8_t, std::uint8_t, std::uint8_t,
-                                                  const std::string&)>& take) {
+void forEachStandardText(
+    const std::function<void(std::uint8_t, std::uint8_t, std::uint8_t, const std::string&)>& take) {
   for (const sg_lib_asc_ascq_t* entry = sg_lib_asc_ascq; entry->text != nullptr; ++entry) {
     take(entry->asc, entry->ascq, entry->ascq, entry->text);
   }
   // A range's text holds a conversion for its ASCQ ("[0x%x]").
-  for (const sg_lib_asc_ascq_range_t* range = sg_lib_asc_ascq_range; range->text != nullptr; ++range) {
+  for (const sg_lib_asc_ascq_range_t* range = sg_lib_asc_ascq_range; range->text != nullptr;
+       ++range) {
     std::string text = range->text;
     for (const char* conversion : {"0x%x", "%x", "%d"}) {
       const std::size_t at = text.find(conversion);

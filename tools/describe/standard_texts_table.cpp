@@ -28,11 +28,14 @@ std::string standardAscText(std::uint8_t asc, std::uint8_t ascq) {
   return kTexts[kAnswers[asc][ascq]];
 }
 
-void forEachStandardText(const std::function<void(std::uint8_t, std::uint8_t, std::uint8_t,
-                                                  const std::string&)>& take) {
-  for (const ListedText& listed : kListed) take(listed.asc, listed.firstAscq, listed.lastAscq, listed.text);
+void forEachStandardText(
+    const std::function<void(std::uint8_t, std::uint8_t, std::uint8_t, const std::string&)>& take) {
+  for (const ListedText& listed : kListed)
+    take(listed.asc, listed.firstAscq, listed.lastAscq, listed.text);
 }
 
-std::string standardTextsSource() { return std::string(kSource) + " (a table made of it at build time)"; }
+std::string standardTextsSource() {
+  return std::string(kSource) + " (a table made of it at build time)";
+}
 
 }  // namespace describe

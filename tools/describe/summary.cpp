@@ -134,7 +134,8 @@ void LogSummary::write(bool json, Output& out) const {
       object.raw("first", e->first.empty() ? "null" : jsonString(e->first));
       object.raw("last", e->last.empty() ? "null" : jsonString(e->last));
       std::string list;
-      for (const auto& w : writers) list += (list.empty() ? "" : ",") + writerJson(w.first, w.second);
+      for (const auto& w : writers)
+        list += (list.empty() ? "" : ",") + writerJson(w.first, w.second);
       object.raw("writers", "[" + list + "]");
       if (!texts.empty()) {
         std::string logged;
@@ -155,7 +156,8 @@ void LogSummary::write(bool json, Output& out) const {
     lines += "\n    writers:";
     bool firstWriter = true;
     for (const auto& w : writers) {
-      lines += (firstWriter ? " " : ", ") + writerText(w.first) + " (" + std::to_string(w.second) + ")";
+      lines +=
+          (firstWriter ? " " : ", ") + writerText(w.first) + " (" + std::to_string(w.second) + ")";
       firstWriter = false;
     }
     lines += "\n";

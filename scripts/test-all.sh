@@ -2,7 +2,9 @@
 # Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 # Builds and runs every test of the project:
 #   0. installs what is missing of every leg's packages (scripts/packages.txt;
-#      see scripts/packages.sh), or stops naming them where it cannot;
+#      see scripts/packages.sh), or stops naming them where it cannot; then
+#      checks that every C and C++ source is as .clang-format writes it
+#      (scripts/check-format.sh);
 #   1. the native build (warnings are errors) with its whole suite, the
 #      Debian packages' test (install.DebianPackages) among it, the rsyslog
 #      collection tests after the rest; then the library and errorlog-describe
@@ -70,6 +72,9 @@ release_build() {  # c-compiler c++-compiler
     "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" "-DCMAKE_SHARED_LINKER_FLAGS=$ldflags" >/dev/null
   cmake --build "$dir" -j "$jobs" --target errorlog errorlog-describe
 }
+
+step "format (clang-format, .clang-format)"
+bash scripts/check-format.sh
 
 step "native build and tests"
 run_suite build -LE collection

@@ -155,11 +155,16 @@ check_archive_contents() {  # top objdump
   grep -q '^ERRORLOG-DESCRIBE(1)' "$1/docs/errorlog-describe.txt" &&
     ! grep -q $'\b' "$1/docs/errorlog-describe.txt" ||
     problems+=("docs/errorlog-describe.txt is not the manual as plain text")
-  "$2" -h "$1/bin/errorlog.dll" | grep -q ' \.gnu_debuglink ' ||
+  # objdump's output is read whole before it is searched: grep -q leaving
+  # early would end objdump with SIGPIPE, which pipefail takes for a failure.
+  local headers dwarf
+  headers=$("$2" -h "$1/bin/errorlog.dll") || true
+  dwarf=$("$2" --dwarf=follow-links --dwarf=info "$1/bin/errorlog.dll" 2>/dev/null) || true
+  grep -q ' \.gnu_debuglink ' <<<"$headers" ||
     problems+=("bin/errorlog.dll has no debuglink")
-  ! "$2" -h "$1/bin/errorlog.dll" | grep -q ' \.debug_info ' ||
+  ! grep -q ' \.debug_info ' <<<"$headers" ||
     problems+=("bin/errorlog.dll keeps its debug information")
-  "$2" --dwarf=follow-links --dwarf=info "$1/bin/errorlog.dll" 2>/dev/null | grep -q 'handles\.cpp' ||
+  grep -q 'handles\.cpp' <<<"$dwarf" ||
     problems+=("the debuglink of bin/errorlog.dll leads to no debug information of the library")
   if [[ ${#problems[@]} -gt 0 ]]; then
     printf '%s\n' "${problems[@]}" >&2

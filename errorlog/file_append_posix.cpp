@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "digits.h"
 #include "line_pieces.h"
 #include "platform.h"
 
@@ -87,15 +88,10 @@ void cutBackTornWrite(int fd, std::size_t written) {
 [[gnu::noinline]] void cutBackTornBlock(int fd, const char* data, std::size_t written) {
   struct stat status;
   if (::fstat(fd, &status) != 0 || status.st_size < static_cast<off_t>(written)) return;
-  char self[32] = "/proc/self/fd/";
-  char* digits = self + 14;
-  char reversed[12];
-  std::size_t count = 0;
-  for (unsigned value = static_cast<unsigned>(fd); count == 0 || value != 0; value /= 10) {
-    reversed[count++] = static_cast<char>('0' + value % 10);
-  }
-  while (count > 0) *digits++ = reversed[--count];
-  *digits = '\0';
+  constexpr char kSelf[] = "/proc/self/fd/";
+  char self[sizeof kSelf + kMaxDigits];
+  std::memcpy(self, kSelf, sizeof kSelf - 1);
+  self[sizeof kSelf - 1 + putUnsigned(self + sizeof kSelf - 1, static_cast<unsigned>(fd))] = '\0';
   Descriptor reader;
   reader.fd = ::open(self, O_RDONLY | O_CLOEXEC);
   if (reader.fd < 0) return;

@@ -1,12 +1,6 @@
 // Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Windows implementation of the platform layer: appending to a log
 // file.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <cstring>

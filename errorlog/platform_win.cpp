@@ -1,12 +1,6 @@
 // Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Windows implementation of the platform layer: error texts, the console and
 // the error state. The ids are process_ids_win.cpp's.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <io.h>
 #include <windows.h>
 

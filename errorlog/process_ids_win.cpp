@@ -2,12 +2,6 @@
 // Windows implementation of the platform layer's ids: the system answers
 // them from the thread's own environment block, with no system call, so
 // nothing is kept here.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <cstdint>

@@ -2,12 +2,6 @@
 // A caller that binds every function of errorlog.dll at run time by its
 // plain name, as programs in other languages do: this test does not link the
 // import library, so a mangled or decorated export name fails here.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <gtest/gtest.h>
 #include <windows.h>
 

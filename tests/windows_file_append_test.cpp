@@ -1,11 +1,5 @@
 // Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // The Windows log file's open: which failures are worth another attempt.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <gtest/gtest.h>
 #include <windows.h>
 

@@ -2,12 +2,6 @@
 // What only Windows has: CR LF line ends in the log file, Windows' error
 // numbers and the system's own texts for them, and other processes moving
 // and deleting the log file while it is written.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <gtest/gtest.h>
 #include <windows.h>
 

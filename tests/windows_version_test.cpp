@@ -3,12 +3,6 @@
 // errorlog-describe.exe (the file's properties, installers comparing
 // versions), read back as Windows reads it, against the project's version
 // and LICENSE's copyright line.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <gtest/gtest.h>
 #include <windows.h>
 

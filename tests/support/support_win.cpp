@@ -1,11 +1,5 @@
 // Copyright (C) 2026 the errorlog authors. All rights reserved. See LICENSE.
 // Windows implementation of the test support platform functions.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
